@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+namespace tcpsrv {
+
+// Private-profile style INI access: sections and keys match case-insensitively, the first
+// match wins, values are cut at 255 characters, lines that are not touched are kept as
+// they are when writing. The file is Big5.
+QString ReadINI(const QString& file, const QString& section, const QString& key);
+void WriteINI(const QString& file, const QString& section, const QString& key, const QString& value);
+
+}  // namespace tcpsrv

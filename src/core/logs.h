@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include "core/failure.h"
+
+namespace tcpsrv {
+
+// Error block in ErrFile: "**記錄時間 - yy/MM/dd, H:mm:ss " ... (Big5, CR LF). Never fails.
+void ErrLog(const QString& procedure, const Failure& failure);
+// ErrLog plus a beep and a non-modal notice on the console; never blocks.
+void ErrLogBox(const QString& procedure, const Failure& failure);
+// One activity line "yyyy-MM-dd hh:mm:ss => text" appended to file (LogFile when empty).
+void WriteLog(const QString& text, const QString& file = QString());
+// One row of the console log.
+void WriteFGLog(const QString& kind, const QString& text);
+// The status line text, with `beeps` signals.
+void DispElaMsg(const QString& text, int beeps = 2);
+
+// The text of an error block without its timestamp line (items shown in the notice).
+QString errorBlockBody(const QString& procedure, const Failure& failure);
+
+}  // namespace tcpsrv

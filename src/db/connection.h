@@ -1,0 +1,75 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include "core/failure.h"
+
+namespace tcpsrv {
+
+// The three classes a column falls into for the record stream's type segment.
+enum class ColumnClass { Date, Text, Number };
+
+// A forward-only result read one row at a time; nothing beyond the current row is held.
+class DbResult {
+public:
+    virtual ~DbResult() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual ColumnClass columnClass(int column) const = 0;
+    // The database's own name of the column type ("varchar", "DATETIME", ...).
+    virtual QString columnTypeName(int column) const = 0;
+    // Moves to the next row. False at the end, or on a failure (then failure() is set).
+    virtual bool next() = 0;
+    virtual bool isNull(int column) const = 0;
+    // QString, qlonglong, double, QDateTime (Date columns) or QByteArray; null QVariant for null.
+    virtual QVariant value(int column) const = 0;
+    virtual Failure failure() const = 0;
+
+    // Convenience: the value's ordinary text ("" for null), and by column name.
+    QString text(int column) const;
+    int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
+    QVariant value(const QString& name) const;
+    QString text(const QString& name) const;
+};
+
+// One open database connection. Used by one thread at a time.
+class DbConnection {
+public:
+    virtual ~DbConnection() = default;
+
+    // The provider named by the connection string: "SQLOLEDB", "MSDASQL", "PostgreSQL",
+    // "SQLite", "Microsoft.Jet.OLEDB.4.0", ...
+    virtual QString providerName() const = 0;
+    // The connection string as given (holds the password: never log it unmasked).
+    virtual QString connectionString() const = 0;
+    // The "Data Source" property: server name or database file.
+    virtual QString dataSource() const = 0;
+
+    // Runs a statement that yields rows. nullptr with `failure` set when it fails or
+    // yields no result set.
+    virtual std::unique_ptr<DbResult> query(const QString& sql, Failure* failure) = 0;
+    // Runs a statement; `rowsAffected` gets the count, -1 when the database does not tell.
+    virtual bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) = 0;
+
+    virtual bool begin(Failure* failure) = 0;
+    virtual bool commit(Failure* failure) = 0;
+    virtual bool rollback(Failure* failure) = 0;
+
+    // The identity value of the last inserted row on this connection.
+    virtual bool lastIdentity(qint64* id, Failure* failure) = 0;
+
+    // True once the connection was found broken (lost server); it is reopened then.
+    virtual bool isBroken() const = 0;
+};
+
+// Opens a connection from an OLE DB style connection string ("Provider=...;Data Source=...").
+// Connect time-out 10 s, no command time-out. On failure writes the error block under
+// "ConnectADO" and returns false.
+bool ConnectADO(const QString& connectionString, std::unique_ptr<DbConnection>* connection,
+                Failure* failure = nullptr);
+
+// The connection string with every password value replaced by "****", for logs and screens.
+QString maskConnectionString(const QString& connectionString);
+
+}  // namespace tcpsrv

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include "core/server_state.h"
+#include "db/db_session.h"
+#include "net/reply_sink.h"
+
+namespace tcpsrv {
+
+// Everything a request handler may use. Values here are local to the request.
+struct RequestContext {
+    int slot = 0;
+    QString peerAddress;
+    QString subCode;
+    ReplySink& reply;
+    DbSession& db;
+    ServerState& server;
+
+    // peer address & "(" & slot & ")", the kind of console rows about this connection.
+    QString slotLabel() const { return peerAddress + QLatin1Char('(') + QString::number(slot) + QLatin1Char(')'); }
+    // mvAPID & type & "00" & count & text & terminator, in one send.
+    bool sendSuccess(const QString& type, const QString& count, const QString& text);
+};
+
+// A request handler: true when it has sent its own reply; false when it has sent nothing
+// and `result` holds the reason (the dispatcher answers with the type's failure code).
+using RequestHandler = bool (*)(RequestContext& ctx, const QString& body, QString& result);
+
+}  // namespace tcpsrv

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The PostgreSQL server the test command starts (environment TCPSRV_TEST_PG_*).
+struct PgEnv {
+    QString host, port, user, password, odbcDriver;
+    bool available() const { return !host.isEmpty(); }
+    // Drops and creates the database, then runs each SQL file (psql, stop on error).
+    bool recreateDatabase(const QString& name, const QStringList& sqlFiles = {}, QString* error = nullptr) const;
+    // Runs one SQL text on the database with psql; returns its unaligned, tuples-only output.
+    QString psql(const QString& database, const QString& sql, bool* ok = nullptr) const;
+    // "Provider=PostgreSQL;Data Source=...;Port=...;Initial Catalog=db;User ID=...;Password=..."
+    QString oleDbString(const QString& database) const;
+    // "Provider=MSDASQL;DRIVER={...};SERVER=...;PORT=...;DATABASE=db;UID=...;PWD=..."
+    QString odbcString(const QString& database) const;
+};
+
+PgEnv pgEnv();
+
+// In tests: skips when no server is configured, unless TCPSRV_REQUIRE_PG is set (CI), where
+// a missing server fails the test.
+#define REQUIRE_PG(env)                                                                  \
+    do {                                                                                 \
+        if (!(env).available()) {                                                        \
+            if (!qEnvironmentVariableIsEmpty("TCPSRV_REQUIRE_PG"))                       \
+                FAIL() << "TCPSRV_REQUIRE_PG is set but no PostgreSQL server is configured"; \
+            GTEST_SKIP() << "no PostgreSQL server configured (TCPSRV_TEST_PG_HOST)";     \
+        }                                                                                \
+    } while (0)

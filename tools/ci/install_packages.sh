@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages only, everything the build, the server and the tests need.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql
+  libcurl4-openssl-dev libgtest-dev libgmock-dev
+  fonts-arphic-uming fonts-arphic-ukai fonts-liberation2
+)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs every test (run as root on Debian).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/ci/install_packages.sh --tests
+eval "$(bash tools/ci/start_postgres.sh)"
+export TCPSRV_REQUIRE_PG=1
+if [ -x tools/ci/start_cups.sh ]; then eval "$(bash tools/ci/start_cups.sh)"; fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j2 --timeout 600
