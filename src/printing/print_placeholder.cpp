@@ -1,4 +1,0 @@
-// The printing library starts empty; ticket forms and channels live beside this file.
-namespace tcpsrv {
-int printingLibraryAnchor() { return 0; }
-}
