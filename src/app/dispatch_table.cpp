@@ -1,0 +1,49 @@
+#include "app/dispatch_table.h"
+
+#include "app/pending_handlers.h"
+#include "handlers/query/query_handlers.h"
+#include "net/dispatcher.h"
+#include "net/handshake.h"
+#include "orders/order_handlers.h"
+
+namespace tcpsrv {
+
+void installDispatchTable() {
+    static const DispatchEntry table[] = {
+        {"TCPCNT", "03", MsgTCPCNT},
+        {"TK_DEL", "06", MsgNotAvailable},
+        {"TK_ADD", "06", MsgNotAvailable},
+        {"SELECT", "06", MsgSelect},
+        {"SERVER", "07", MsgServer},
+        {"LTABLE", "08", MsgLTable},
+        {"LFIELD", "09", MsgLField},
+        {"QSTORE", "10", StoreView},
+        {"ECHOSV", "00", nullptr},
+        {"ORDERB", "12", MsgOrdreB},
+        {"SCHEMA", "13", MsgLFldSchema},
+        {"LSFILE", "14", MsgNotAvailable},
+        {"RENAME", "15", MsgNotAvailable},
+        {"DELRFL", "16", MsgNotAvailable},
+        {"EXECFL", "17", MsgNotAvailable},
+        {"RSTART", "18", MsgNotAvailable},
+        {"LSTIDX", "19", MsgListIndex},
+        {"RTMSGF", "20", MsgNotAvailable},
+        {"LSINFO", "21", MsglsInfo},
+        {"FTPGET", "22", MsgNotAvailable},
+        {"FTPPUT", "23", MsgNotAvailable},
+        {"DDMENU", "24", MsgNotAvailable},
+        {"UPDDAT", "25", MsgNotAvailable},
+        {"UPDPWD", "26", MsgNotAvailable},
+        {"SHUTTM", "27", MsgNotAvailable},
+        {"DLMENU", "28", MsgNotAvailable},
+        {"UPDPOD", "29", MsgNotAvailable},
+        {"GETREG", "30", MsgNotAvailable},
+        {"QRYODR", "31", MsgQryOrder},
+        {"RTNODR", "32", MsgReturnOrder},
+        {"GETUSR", "33", MsgGetUser},
+        {"QSTODR", "34", MsgQryOrder},
+    };
+    setDispatchTable(table);
+}
+
+}  // namespace tcpsrv

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tcpsrv {
+
+// Installs the table of request types, in the order they are tried.
+void installDispatchTable();
+
+}  // namespace tcpsrv

@@ -1,0 +1,78 @@
+#include "app/options.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include "core/globals.h"
+
+namespace tcpsrv {
+namespace {
+
+const char* kUsage =
+    "Usage: tcpsrv [options]\n"
+    "The communication server of the restaurant point-of-sale system.\n"
+    "Without options the folder of the executable is the program folder, the console starts\n"
+    "minimised and the service starts 60 seconds later.\n\n"
+    "Options:\n"
+    "  --home DIR          folder that plays the program folder (INI file, logs, LOG/, data/)\n"
+    "  --headless          no window and no tray; the console log goes to standard error\n"
+    "  --start-delay SEC   seconds before the service starts (0: at once; default 60)\n"
+    "  --settings FILE     the per-user settings store (default ~/.config/tcpsrv/settings.ini)\n"
+    "  --debug             debug log mode: log every received packet and request\n"
+    "  --render-tickets ORDERPID ORDERTIME OUTDIR\n"
+    "                      write one PNG per page of every ticket the order batch would print\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n";
+
+}  // namespace
+
+Options parseOptions(const QStringList& args, int* exitCode) {
+    Options o;
+    *exitCode = -1;
+    auto fail = [&](const QString& message) {
+        std::fprintf(stderr, "tcpsrv: %s\n%s", qPrintable(message), kUsage);
+        *exitCode = 2;
+        return o;
+    };
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString* out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            *exitCode = 0;
+            return o;
+        } else if (a == QLatin1String("--version")) {
+            std::printf("tcpsrv %s\n", kVersionText);
+            *exitCode = 0;
+            return o;
+        } else if (a == QLatin1String("--headless")) {
+            o.headless = true;
+        } else if (a == QLatin1String("--debug")) {
+            o.debugLog = true;
+        } else if (a == QLatin1String("--home")) {
+            if (!value(&o.home)) return fail(QStringLiteral("--home needs a folder"));
+        } else if (a == QLatin1String("--settings")) {
+            if (!value(&o.settingsFile)) return fail(QStringLiteral("--settings needs a file"));
+        } else if (a == QLatin1String("--start-delay")) {
+            QString text;
+            bool ok = false;
+            if (!value(&text) || (o.startDelaySeconds = text.toInt(&ok), !ok) || o.startDelaySeconds < 0)
+                return fail(QStringLiteral("--start-delay needs a number of seconds"));
+        } else if (a == QLatin1String("--render-tickets")) {
+            if (i + 3 >= args.size()) return fail(QStringLiteral("--render-tickets needs ORDERPID ORDERTIME OUTDIR"));
+            o.renderTickets = true;
+            o.renderArgs = args.mid(i + 1, 3);
+            i += 3;
+        } else {
+            return fail(QStringLiteral("unknown option ") + a);
+        }
+    }
+    return o;
+}
+
+}  // namespace tcpsrv

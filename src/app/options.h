@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tcpsrv {
+
+struct Options {
+    QString home;            // the folder that plays the program folder
+    bool headless = false;
+    int startDelaySeconds = 60;
+    QString settingsFile;
+    bool debugLog = false;
+    bool renderTickets = false;
+    QStringList renderArgs;  // ORDERPID ORDERTIME OUTDIR
+};
+
+// Parses the command line; on --help, --version or an error it prints and sets exitCode.
+Options parseOptions(const QStringList& arguments, int* exitCode);
+
+}  // namespace tcpsrv

@@ -1,0 +1,55 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <deque>
+#include <memory>
+#include "net/connection_state.h"
+#include "net/framer.h"
+
+namespace tcpsrv {
+
+// One accepted client on a connection slot. Lives on the main thread: it frames the
+// incoming bytes, queues the requests and runs them one at a time on the worker pool,
+// so the client sees its replies in order.
+class ClientConnection : public QObject {
+    Q_OBJECT
+public:
+    ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, QObject* parent);
+    ~ClientConnection() override;
+
+    int slot() const { return state_->slot(); }
+    QString peerAddress() const { return state_->peerAddress(); }
+    QString label() const { return state_->label(); }
+    bool isOpen() const { return !closed_; }
+    // Sends text as it is (used for the TCPCLS notice).
+    void sendNotice(const QString& text);
+    // Closes from the server side without reporting a disconnect.
+    void shutdown();
+
+signals:
+    // The peer closed the connection or it broke; emitted once.
+    void disconnected(int slot);
+
+private:
+    void onReadyRead();
+    void onDisconnected();
+    void runNext();
+    void requestDone();
+
+    QPointer<QTcpSocket> socket_;
+    QThreadPool& workers_;
+    std::shared_ptr<ReplySink> sink_;
+    std::shared_ptr<ConnectionState> state_;
+    RequestFramer framer_;
+    std::deque<QByteArray> queue_;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
+// The debug log mode of the console ("偵錯記錄模式").
+void setDebugLogging(bool on);
+bool debugLogging();
+
+}  // namespace tcpsrv

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <span>
+#include "net/connection_state.h"
+#include "net/request_context.h"
+
+namespace tcpsrv {
+
+// One row of the dispatch table; rows are tried in order, the first match wins.
+// A null handler marks ECHOSV, which the dispatcher answers itself.
+struct DispatchEntry {
+    const char* type;
+    const char* failureCode;
+    RequestHandler handler;
+};
+
+void setDispatchTable(std::span<const DispatchEntry> table);
+
+// The dispatcher: checks the envelope, the password, the length and the system code, runs
+// the handler and sends the failure reply when the handler did not answer. True when the
+// request was carried out or its handler's failure was answered; false when it was refused
+// (result holds the refusal text; empty for a wrong password) or the dispatcher failed.
+bool ExecMsg(const QString& request, QString& result, ConnectionState& connection);
+
+}  // namespace tcpsrv
