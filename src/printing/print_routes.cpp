@@ -1,9 +1,150 @@
 #include "printing/print_routes.h"
 
+#include "core/logs.h"
+#include "db/connection.h"
+#include "db/parameters.h"
+#include "db/quoting.h"
+#include "printing/print_notice.h"
+#include "printing/print_settings.h"
+#include "printing/print_values.h"
+#include "printing/raw_tickets.h"
+#include "printing/ticket_rows.h"
+
 namespace tcpsrv {
+
+namespace {
+
+struct StationTexts {
+    QString typeKey, printerKey, listKey, itemKey;
+    QString rawFailure;    // & OrderPID
+    QString kindError;     // & the setting's value
+};
+
+StationTexts stationTexts(const QString& kport) {
+    if (kport == QLatin1String("PB"))
+        return {QStringLiteral("BPrinterType"), QStringLiteral("BPrinter"), QStringLiteral("BPrintList"),
+                QStringLiteral("BPrintItem"), QStringLiteral("B廚房送廚失敗(吧檯), 點單號:"),
+                QStringLiteral("B廚房印表機型式設定錯誤:")};
+    return {QStringLiteral("KPrinterType"), QStringLiteral("KPrinter"), QStringLiteral("KPrintList"),
+            QStringLiteral("KPrintItem"), QStringLiteral("K廚房送廚失敗(PK), 點單號:"),
+            QStringLiteral("K廚房印表機型式設定錯誤:")};
+}
+
+// The take-away and pack tickets choose between a port and the page form "EPSONTM".
+enum class PackRoute { None, Raw, Page, Invalid };
+PackRoute packRoute(const QString& value) {
+    switch (printerKind(value)) {
+    case PrinterKind::None: return PackRoute::None;
+    case PrinterKind::RawPort: return PackRoute::Raw;
+    default: return value == QLatin1String("EPSONTM") ? PackRoute::Page : PackRoute::Invalid;
+    }
+}
+
+}  // namespace
 
 QString pageFormNotAvailableText(const QString& form) {
     return QStringLiteral("頁式列印尚未提供, 無法列印:") + form;
+}
+
+void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString& orderTime, bool copy) {
+    const QString value = kpSetting(QStringLiteral("PrintOrder"));
+    switch (printerKind(value)) {
+    case PrinterKind::None: return;
+    case PrinterKind::RawPort: TM_LPTorder(ctx, orderPID, orderTime, value, copy); return;
+    case PrinterKind::PageS1: PrintOrderS1(ctx, orderPID, orderTime, copy); return;
+    case PrinterKind::Page:
+        if (value == QLatin1String("TM-88II")) {
+            PrintOrder(ctx, orderPID, orderTime, copy);
+            return;
+        }
+        break;  // "EPSONTM" is no order-ticket kind
+    case PrinterKind::Invalid: break;
+    }
+    if (!copy) showStatus(QStringLiteral("點單印表機型式設定錯誤:") + value);
+}
+
+bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                       const QString& kport, const QString& slip) {
+    Failure failure;
+    const QString sql = QStringLiteral("UPDATE ORDERI SET KPMark = ") + QuotStr(slip) +
+                        QStringLiteral(" WHERE OrderPID = ") + QuotStr(orderPID) +
+                        QStringLiteral("   AND OPDate is NULL   AND OrderTime = ") + QuotStr(orderTime) +
+                        QStringLiteral("   AND KPort = ") + QuotStr(kport);
+    if (ctx.db.execute(sql, nullptr, &failure)) return true;
+    ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"), failure);
+    return false;
+}
+
+void printStation(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport) {
+    const StationTexts t = stationTexts(kport);
+    const QString type = kpSetting(t.typeKey);
+    const QString printList = kpSetting(t.listKey);
+    const QString printItem = kpSetting(t.itemKey);
+    qint64 slipNo = 0;
+    switch (printerKind(type)) {
+    case PrinterKind::None: return;
+    case PrinterKind::Page: {
+        QString slip;
+        if (PrintKPort(ctx, orderPID, orderTime, kport, kpSetting(t.printerKey), printList, printItem, &slipNo)) {
+            slip = format0000(slipNo);
+        } else {
+            showStatus(kport + QStringLiteral("廚房送廚失敗, 點單號:") + orderPID);
+            slip = QStringLiteral("9999");
+        }
+        updateStationSlip(ctx, orderPID, orderTime, kport, slip);
+        return;
+    }
+    case PrinterKind::RawPort:
+        if (!TM_LPTKPort(ctx, orderPID, orderTime, kport, type, printList, printItem, &slipNo))
+            showStatus(t.rawFailure + orderPID);
+        else if (slipNo > 0)
+            updateStationSlip(ctx, orderPID, orderTime, kport, format0000(slipNo));
+        return;
+    case PrinterKind::PageS1:
+    case PrinterKind::Invalid: break;
+    }
+    showStatus(t.kindError + type);
+}
+
+void printOrderBatch(PrintContext& ctx, const QString& orderPID, const QString& orderTime) {
+    if (!kpSetting(QStringLiteral("OPrinter2")).isEmpty()) Print_KList(ctx, orderPID, orderTime);
+    printOrderTicket(ctx, orderPID, orderTime, false);
+    printStation(ctx, orderPID, orderTime, QStringLiteral("PK"));
+    printStation(ctx, orderPID, orderTime, QStringLiteral("PB"));
+}
+
+void ItemReturn_Print(PrintContext& ctx, const QString& orderPID, const QString& orderTime) {
+    OrderHeaderRow header;
+    Failure failure;
+    const QString sql = QStringLiteral("Select * From ORDERH WHERE (OPDate is NULL OR OPDate = ") +
+                        QuotDate(ctx.curOpDate) + QStringLiteral(")   AND ORDERPID = ") + QuotStr(orderPID);
+    if (!readOrderHeader(ctx.db, sql, &header, &failure)) {
+        if (failure.isSet()) ErrLogBox(QStringLiteral("fmQryOrder_ItemReturn_Print"), failure);
+        return;
+    }
+    const QString tblSeq = plainNumber(header.TblSeq);
+    if (header.isTakeOut()) {
+        const QString value = kpSetting(QStringLiteral("PrintTOGO"));
+        switch (packRoute(value)) {
+        case PackRoute::None: break;
+        case PackRoute::Raw: TM_LPTtogo(ctx, header.TblName, tblSeq, orderTime, value); break;
+        case PackRoute::Page: PrintToGo(ctx, header.TblName, tblSeq, orderTime); break;
+        case PackRoute::Invalid: showStatus(QStringLiteral("外賣單印表機型式設定錯誤:") + value); break;
+        }
+    }
+    printOrderTicket(ctx, orderPID, orderTime, false);
+    QString copy;
+    if (!getParamValue(ctx.db, QStringLiteral("PrintOrderCopy"), &copy)) copy = QStringLiteral("N");
+    if (copy == QLatin1String("Y")) printOrderTicket(ctx, orderPID, orderTime, true);
+    const QString pack = kpSetting(QStringLiteral("PrintPack"));
+    switch (packRoute(pack)) {
+    case PackRoute::None: break;
+    case PackRoute::Raw: TM_LPTpack(ctx, header.TblName, tblSeq, orderTime, pack); break;
+    case PackRoute::Page: PrintPack(ctx, header.TblName, tblSeq, orderTime); break;
+    case PackRoute::Invalid: showStatus(QStringLiteral("打包單印表機型式設定錯誤:") + pack); break;
+    }
+    printStation(ctx, orderPID, orderTime, QStringLiteral("PK"));
+    printStation(ctx, orderPID, orderTime, QStringLiteral("PB"));
 }
 
 }  // namespace tcpsrv

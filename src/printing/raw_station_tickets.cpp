@@ -1,0 +1,150 @@
+// Kitchen station tickets on a raw receipt printer (TM_LPTKPort, TM_LPTKPortItem).
+#include "core/logs.h"
+#include "db/connection.h"
+#include "db/parameters.h"
+#include "db/quoting.h"
+#include "printing/delivery_queue.h"
+#include "printing/port_destination.h"
+#include "printing/print_notice.h"
+#include "printing/print_values.h"
+#include "printing/raw_tickets.h"
+#include "printing/raw_text.h"
+#include "printing/ticket_numbers.h"
+#include "printing/ticket_rows.h"
+
+namespace tcpsrv {
+
+namespace {
+
+const QString kProcedure = QStringLiteral("frmTM88II_TM_LPTKPort");
+const QString kRule42(42, QLatin1Char('-'));
+
+struct Series {
+    QString title;
+    QString orderPID;
+    QString orderTime;
+    QString servID;
+    QString curOpDate;
+};
+
+void listTicket(RawTicketWriter& w, const Series& s, const std::vector<OrderItemRow>& items) {
+    using namespace escpos;
+    w.control(printMode(32)).control(kanjiMode(4)).control(lineSpacing(70));
+    w.line(QStringLiteral(" <<") + s.title + QStringLiteral(">>"));
+    w.control(printMode(48)).control(kanjiMode(12));
+    w.line(QStringLiteral("桌次: [") + s.orderPID + QStringLiteral("]"));
+    w.control(printMode(0)).control(kanjiMode(0)).control(lineSpacing(70));
+    w.line(QStringLiteral(" "));
+    w.line(QStringLiteral("點單人員: ") + s.servID);
+    w.line(QStringLiteral("點單時間: ") + s.orderTime.left(5));
+    w.control(lineSpacing(20)).line(QStringLiteral("               品名 x數量 "));
+    w.line(kRule42);
+    w.control(lineSpacing(80)).control(printMode(32)).control(kanjiMode(4));
+    for (const OrderItemRow& r : items) {
+        w.line(kitchenItemName(r.ItemName, r.ItemType, r.PriceCap) + QStringLiteral(" x") + plainNumber(r.Qty));
+        if (!r.Remark.isEmpty()) w.line(QStringLiteral("  ->") + r.Remark);
+    }
+    w.control(printMode(0)).control(kanjiMode(0)).line(kRule42);
+    w.control(lineSpacing(20)).line(QStringLiteral("  <本次點單共") + QString::number(items.size()) + QStringLiteral("項>"));
+    w.control(lineSpacing(70)).line(QStringLiteral("  <") + s.curOpDate + QStringLiteral(">"));
+    w.control(feed(5)).control(cut());
+}
+
+// TM_LPTKPortItem: the ticket of one item, ordinal n of the series.
+void itemTicket(RawTicketWriter& w, const Series& s, const OrderItemRow& r, int n, const QString& printTime) {
+    using namespace escpos;
+    w.control(printMode(48)).control(kanjiMode(12));
+    w.line(QStringLiteral("     [") + r.OrderPID + QStringLiteral("]"));
+    w.control(printMode(0)).control(kanjiMode(0)).line().control(lineSpacing(70));
+    w.line(QStringLiteral(" 點單時間:") + r.OrderTime.left(5) + QString(10, QLatin1Char(' ')) +
+           QStringLiteral("印單時間:") + printTime);
+    w.line(QStringLiteral(" 出菜單號:") + s.title + QStringLiteral(" 第") + QString::number(n) + QStringLiteral("項"));
+    w.line(kRule42);
+    w.control(printMode(48)).control(kanjiMode(12));
+    const QString name = kitchenItemName(r.ItemName, r.ItemType, r.PriceCap);
+    const QString text = r.Qty < 0 ? QStringLiteral("[退] ") + name + QStringLiteral(" ") + plainNumber(r.Qty) + QStringLiteral("份!")
+                                   : name + QStringLiteral(" x") + plainNumber(r.Qty);
+    w.line(PadToBytes(text.left(20), 40));
+    if (text.size() > 20) w.line(text.mid(20, 20));
+    if (!r.Remark.isEmpty()) w.line(QStringLiteral(" <") + r.Remark + QStringLiteral(">"));
+    w.control(printMode(0)).control(kanjiMode(0)).line(kRule42);
+    w.line(QStringLiteral("  <") + s.curOpDate + QStringLiteral(">"));
+    w.control(feed(5)).control(cut());
+}
+
+}  // namespace
+
+QString kitchenItemName(const QString& itemName, const QString& itemType, const QString& priceCap) {
+    QString name = itemName;
+    if (itemType == QLatin1String("S2") || itemType == QLatin1String("SX"))
+        name = QStringLiteral(" -") + itemName;
+    else if (itemType == QLatin1String("A1") || itemType == QLatin1String("T1") || itemType == QLatin1String("AN") ||
+             itemType == QLatin1String("TN"))
+        name = QStringLiteral(" (") + itemName + QStringLiteral(") ");
+    if (!priceCap.isEmpty()) name += QStringLiteral("-") + priceCap;
+    return name;
+}
+
+bool TM_LPTKPort(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime,
+                 const QString& pvKPort, const QString& pvLPTport, const QString& pvPrintList,
+                 const QString& pvPrintItem, qint64* kPortSlipNo) {
+    if (!IsPortReady(pvLPTport)) {
+        printNotice(QStringLiteral("連接埠無法使用:") + pvLPTport);
+        return false;
+    }
+    DbConnection& db = ctx.db;
+    Failure failure;
+    OrderHeaderRow header;
+    if (!readOrderHeader(db, openOrderHeaderSql(pvOrderPID), &header, &failure)) {
+        if (failure.isSet()) {
+            ErrLog(kProcedure, failure);
+        } else {
+            showStatus(QStringLiteral("無法讀取點單資料"));
+            printNotice(QStringLiteral("無法讀取點單資料"));
+        }
+        return false;
+    }
+    QString sortByType;
+    if (getParamValue(db, QStringLiteral("KPSortByType"), &sortByType)) sortByType = sortByType.toUpper();
+    std::vector<OrderItemRow> items;
+    const QString sql = QStringLiteral(" SELECT * From ORDERI Where OrderPID = ") + QuotStr(pvOrderPID) +
+                        QStringLiteral("   AND OPDate Is Null   AND OrderTime = ") + QuotStr(pvOrderTime) +
+                        QStringLiteral("   AND KPort = ") + QuotStr(pvKPort) +
+                        (sortByType == QLatin1String("Y") ? QStringLiteral("   ORDER BY TypeNo, ItemName ")
+                                                          : QStringLiteral("   ORDER BY ListNO"));
+    if (!readOrderItems(db, sql, &items, &failure)) {
+        ErrLog(kProcedure, failure);
+        return false;
+    }
+    RawTicketWriter w;
+    w.control(escpos::justifyLeft());
+    if (!items.empty()) {
+        const QString mark = items.front().KPMark.trimmed();
+        qint64 slipNo = 0;
+        Series series{QString(), pvOrderPID, pvOrderTime, header.ServID, ctx.curOpDate};
+        if (mark.isEmpty()) {
+            if (!drawStationSlipNo(ctx, pvKPort, &slipNo))
+                WriteLog(QStringLiteral("編號程序錯誤-KPort:") + pvKPort + QStringLiteral("/NoBy:") + ctx.orderNoBy);
+            series.title = pvKPort + QStringLiteral("出菜單-") + format0000(slipNo);
+        } else {
+            slipNo = static_cast<qint64>(leadingNumber(mark));
+            series.title = pvKPort + QStringLiteral("補印單-") + mark;
+        }
+        *kPortSlipNo = slipNo;
+        if (pvPrintList == QLatin1String("Y")) listTicket(w, series, items);
+        if (pvPrintItem == QLatin1String("Y")) {
+            const QString printTime = ctx.now.time().toString(QStringLiteral("HH:mm:ss"));
+            const QString count = QString::number(items.size());
+            int n = 0;
+            for (const OrderItemRow& r : items) {
+                itemTicket(w, series, r, ++n, printTime);
+                showStatus(QStringLiteral("項次[") + plainNumber(r.ListNo) + QStringLiteral("/") + count +
+                           QStringLiteral("]:") + r.ItemName);
+            }
+        }
+    }
+    deliverRawTicket(RawTicket{kProcedure, pvLPTport, escpos::initialize(), w.bytes()});
+    return true;
+}
+
+}  // namespace tcpsrv
