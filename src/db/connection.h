@@ -61,6 +61,9 @@ public:
 
     // True once the connection was found broken (lost server); it is reopened then.
     virtual bool isBroken() const = 0;
+
+    // True while a transaction is open on the connection (work joins it instead of nesting).
+    virtual bool inTransaction() const { return false; }
 };
 
 // Opens a connection from an OLE DB style connection string ("Provider=...;Data Source=...").

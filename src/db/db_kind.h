@@ -18,6 +18,9 @@ DbKind kindFor(const QString& providerName, const QString& connectionString);
 // SetDBType: sets the shared kind from MainConn.
 void SetDBType(const DbConnection& mainConn);
 
+// The kind of a connection's own provider and string (for MainConn the same as currentKind()).
+DbKind kindOf(const DbConnection& connection);
+
 DbKind currentKind();
 void setCurrentKind(const DbKind& kind);
 

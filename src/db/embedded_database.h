@@ -4,11 +4,12 @@
 
 namespace tcpsrv {
 
-// Creates the embedded SQLite database from scriptsDir/sqlite/schema.sql and demo_data.sql
-// when the file does not exist yet. True when the file exists afterwards.
-bool ensureEmbeddedDatabase(const QString& file, const QString& scriptsDir, Failure* failure);
+// The embedded default database: an SQLite file created on first start from
+// scriptsDir/sqlite/schema.sql and scriptsDir/sqlite/demo_data.sql. True when the file
+// exists afterwards. A file that exists already is left as it is.
+bool ensureEmbeddedDatabase(const QString& file, const QString& scriptsDir, Failure* failure = nullptr);
 
-// "Provider=SQLite;Data Source=<programFolder>/data/tcpsrv.db"
+// "Provider=SQLite;Data Source=<programFolder>/data/tcpsrv.db": the connection an empty GCNT means.
 QString embeddedDatabaseConnectionString(const QString& programFolder);
 
 }  // namespace tcpsrv

@@ -1,0 +1,68 @@
+#include "db/connection.h"
+
+#include "core/logs.h"
+#include "db/backend_route.h"
+#include "db/connection_string.h"
+#include "db/db_failure.h"
+#include "db/odbc_connection.h"
+#include "db/pg_connection.h"
+#include "db/sqlite_connection.h"
+
+namespace tcpsrv {
+
+QString DbResult::text(int column) const {
+    const QVariant v = value(column);
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime when = v.toDateTime();
+        return when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy/MM/dd"))
+                                          : when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    return v.toString();
+}
+
+int DbResult::columnIndex(const QString& name) const {
+    for (int i = 0; i < columnCount(); ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant DbResult::value(const QString& name) const {
+    const int column = columnIndex(name);
+    return column < 0 ? QVariant() : value(column);
+}
+
+QString DbResult::text(const QString& name) const {
+    const int column = columnIndex(name);
+    return column < 0 ? QString() : text(column);
+}
+
+bool ConnectADO(const QString& connectionString, std::unique_ptr<DbConnection>* connection, Failure* failure) {
+    connection->reset();
+    Failure f;
+    const BackendRoute route = routeConnectionString(connectionString);
+    const QString provider = ConnectionString(connectionString).provider();
+    switch (route.backend) {
+    case BackendRoute::Backend::Sqlite:
+        *connection = SqliteConnection::open(route.dataSource, connectionString, provider, &f);
+        break;
+    case BackendRoute::Backend::Postgres:
+        *connection = PgConnection::open(connectionString, &f);
+        break;
+    case BackendRoute::Backend::Odbc:
+        *connection = OdbcConnection::open(route.odbcString, connectionString, provider, route.dataSource, &f);
+        break;
+    case BackendRoute::Backend::Unsupported:
+        f = dbFailure(route.reason);
+        break;
+    }
+    if (*connection) return true;
+    if (!f.isSet()) f = dbFailure(QStringLiteral("The database could not be opened."));
+    ErrLog(QStringLiteral("ConnectADO"), f);
+    setFailure(failure, f);
+    return false;
+}
+
+QString maskConnectionString(const QString& connectionString) { return ConnectionString(connectionString).masked(); }
+
+}  // namespace tcpsrv

@@ -1,0 +1,342 @@
+#include "db/pg_connection.h"
+
+#include <libpq-fe.h>
+#include <QDateTime>
+#include <QTimeZone>
+#include <deque>
+#include <vector>
+#include "db/connection_string.h"
+#include "db/db_failure.h"
+
+namespace tcpsrv {
+
+namespace {
+
+// Type OIDs of the built-in types (pg_type.dat).
+enum : Oid {
+    kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+    kOid = 26, kJson = 114, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+    kUuid = 2950, kJsonb = 3802,
+};
+
+ColumnClass classOf(Oid type) {
+    switch (type) {
+    case kDate: case kTime: case kTimestamp: case kTimestamptz: case kTimetz:
+        return ColumnClass::Date;
+    case kChar: case kVarchar: case kText: case kBpchar: case kName:
+        return ColumnClass::Text;
+    default:
+        return ColumnClass::Number;
+    }
+}
+
+QString typeName(Oid type) {
+    switch (type) {
+    case kBool: return QStringLiteral("bool");
+    case kBytea: return QStringLiteral("bytea");
+    case kChar: return QStringLiteral("char");
+    case kName: return QStringLiteral("name");
+    case kInt8: return QStringLiteral("int8");
+    case kInt2: return QStringLiteral("int2");
+    case kInt4: return QStringLiteral("int4");
+    case kText: return QStringLiteral("text");
+    case kOid: return QStringLiteral("oid");
+    case kJson: return QStringLiteral("json");
+    case kFloat4: return QStringLiteral("float4");
+    case kFloat8: return QStringLiteral("float8");
+    case kMoney: return QStringLiteral("money");
+    case kBpchar: return QStringLiteral("bpchar");
+    case kVarchar: return QStringLiteral("varchar");
+    case kDate: return QStringLiteral("date");
+    case kTime: return QStringLiteral("time");
+    case kTimestamp: return QStringLiteral("timestamp");
+    case kTimestamptz: return QStringLiteral("timestamptz");
+    case kTimetz: return QStringLiteral("timetz");
+    case kNumeric: return QStringLiteral("numeric");
+    case kUuid: return QStringLiteral("uuid");
+    case kJsonb: return QStringLiteral("jsonb");
+    default: return QStringLiteral("oid %1").arg(type);
+    }
+}
+
+// The server's text form of a date, time or time stamp ("2005-03-01 12:30:00.5+08").
+QVariant parseDateValue(const QString& text, Oid type) {
+    QDate date(1899, 12, 30);  // the zero date of a bare time of day
+    QString rest = text;
+    if (type != kTime && type != kTimetz) {
+        date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        rest = text.mid(11);
+    }
+    QTime time(0, 0);
+    QString zone;
+    if (!rest.isEmpty()) {
+        time = QTime::fromString(rest.left(8), QStringLiteral("HH:mm:ss"));
+        qsizetype z = 8;
+        while (z < rest.size() && rest[z] != u'+' && rest[z] != u'-') ++z;
+        zone = rest.mid(z);
+    }
+    if (!date.isValid() || !time.isValid()) return QVariant(text);  // infinity, BC dates
+    if (zone.isEmpty()) return QVariant(QDateTime(date, time));
+    const QStringList parts = zone.mid(1).split(u':');
+    int seconds = parts.value(0).toInt() * 3600 + parts.value(1).toInt() * 60 + parts.value(2).toInt();
+    if (zone.startsWith(u'-')) seconds = -seconds;
+    return QVariant(QDateTime(date, time, QTimeZone(seconds)).toLocalTime());
+}
+
+QVariant convert(const char* raw, int length, Oid type) {
+    switch (type) {
+    case kInt2: case kInt4: case kInt8: case kOid:
+        return QVariant(QByteArray::fromRawData(raw, length).toLongLong());
+    case kFloat4: case kFloat8: case kNumeric:
+        return QVariant(QByteArray::fromRawData(raw, length).toDouble());
+    case kBool:
+        return QVariant(raw[0] == 't');
+    case kBytea: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    default: {
+        const QString text = QString::fromUtf8(raw, length);
+        return classOf(type) == ColumnClass::Date ? parseDateValue(text, type) : QVariant(text);
+    }
+    }
+}
+
+QString resultError(const PGresult* r) { return QString::fromUtf8(PQresultErrorMessage(r)).trimmed(); }
+
+}  // namespace
+
+class PgResult final : public DbResult {
+public:
+    PgResult(PgConnection* owner, PGresult* first, bool streaming) : owner_(owner), streaming_(streaming) {
+        const int n = PQnfields(first);
+        for (int i = 0; i < n; ++i) columns_.push_back({QString::fromUtf8(PQfname(first, i)), PQftype(first, i)});
+        if (PQresultStatus(first) == PGRES_SINGLE_TUPLE) {
+            pending_.push_back(first);
+        } else {
+            PQclear(first);
+        }
+        if (streaming_) owner_->active_ = this;
+    }
+
+    ~PgResult() override {
+        PQclear(current_);
+        for (PGresult* r : pending_) PQclear(r);
+        if (streaming_) abandon();
+    }
+
+    int columnCount() const override { return int(columns_.size()); }
+    QString columnName(int column) const override { return columns_.at(column).name; }
+    ColumnClass columnClass(int column) const override { return classOf(columns_.at(column).type); }
+    QString columnTypeName(int column) const override { return typeName(columns_.at(column).type); }
+
+    bool next() override {
+        PQclear(current_);
+        current_ = nullptr;
+        if (!pending_.empty()) {
+            current_ = pending_.front();
+            pending_.pop_front();
+            return true;
+        }
+        if (!streaming_) return false;
+        current_ = readRow();
+        return current_ != nullptr;
+    }
+
+    bool isNull(int column) const override { return !current_ || PQgetisnull(current_, 0, column); }
+
+    QVariant value(int column) const override {
+        if (isNull(column)) return QVariant();
+        return convert(PQgetvalue(current_, 0, column), PQgetlength(current_, 0, column), columns_.at(column).type);
+    }
+
+    Failure failure() const override { return failure_; }
+
+    // Moves every row still on the wire into memory and frees the connection.
+    void buffer() {
+        while (PGresult* row = readRow()) pending_.push_back(row);
+    }
+
+private:
+    struct Column {
+        QString name;
+        Oid type;
+    };
+
+    // The next single-row result, or nullptr at the end of the rows (or on failure).
+    PGresult* readRow() {
+        PGconn* conn = owner_->conn_;
+        PGresult* r = PQgetResult(conn);
+        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) return r;
+        if (r && PQresultStatus(r) != PGRES_TUPLES_OK) failure_ = dbFailure(resultError(r));
+        PQclear(r);
+        finish();
+        return nullptr;
+    }
+
+    // Reads the remaining results of the statement text, so the connection is free again.
+    void finish() {
+        while (PGresult* r = PQgetResult(owner_->conn_)) PQclear(r);
+        streaming_ = false;
+        if (owner_->active_ == this) owner_->active_ = nullptr;
+    }
+
+    // The reader gave up before the end: stop the server sending and discard what arrives.
+    // Inside a transaction a cancel would abort the transaction, so the rows are drained.
+    void abandon() {
+        PGconn* conn = owner_->conn_;
+        if (!owner_->inTransaction_) {
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+        }
+        finish();
+    }
+
+    PgConnection* owner_;
+    std::vector<Column> columns_;
+    std::deque<PGresult*> pending_;
+    PGresult* current_ = nullptr;
+    bool streaming_;
+    Failure failure_;
+};
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString& connectionString, Failure* failure) {
+    const ConnectionString cs(connectionString);
+    const QByteArray host = cs.value({"Data Source", "Server", "Host"}).toUtf8();
+    const QByteArray port = cs.value("Port").toUtf8();
+    const QByteArray dbname = cs.value({"Initial Catalog", "Database"}).toUtf8();
+    const QByteArray user = cs.value({"User ID", "UID", "User"}).toUtf8();
+    const QByteArray password = cs.value({"Password", "PWD"}).toUtf8();
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* key, const QByteArray& value) {
+        if (value.isEmpty()) return;
+        keys.push_back(key);
+        values.push_back(value.constData());
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", dbname);
+    add("user", user);
+    add("password", password);
+    const QByteArray timeout("10"), encoding("UTF8"), application("tcpsrv");
+    add("connect_timeout", timeout);
+    add("client_encoding", encoding);
+    add("application_name", application);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        setFailure(failure, dbFailure(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                           : QStringLiteral("out of memory")));
+        PQfinish(conn);
+        return nullptr;
+    }
+    return std::unique_ptr<PgConnection>(
+        new PgConnection(conn, connectionString, cs.provider(), QString::fromUtf8(host)));
+}
+
+PgConnection::PgConnection(PGconn* conn, QString connectionString, QString provider, QString host)
+    : conn_(conn), connectionString_(std::move(connectionString)), provider_(std::move(provider)),
+      host_(std::move(host)) {}
+
+PgConnection::~PgConnection() {
+    if (active_) active_->buffer();  // a result outliving its connection keeps its rows
+    PQfinish(conn_);
+}
+
+Failure PgConnection::lastError() const { return dbFailure(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()); }
+
+void PgConnection::releaseActiveResult() {
+    if (active_) active_->buffer();
+}
+
+std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failure) {
+    releaseActiveResult();
+    if (!PQsendQuery(conn_, sql.toUtf8().constData())) {
+        setFailure(failure, lastError());
+        return nullptr;
+    }
+    PQsetSingleRowMode(conn_);
+    PGresult* first = PQgetResult(conn_);
+    const ExecStatusType status = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) return std::make_unique<PgResult>(this, first, true);
+
+    const Failure f = status == PGRES_TUPLES_OK   ? Failure{}
+                      : status == PGRES_COMMAND_OK ? noResultSetFailure()
+                      : first                     ? dbFailure(resultError(first))
+                                                  : lastError();
+    // Whatever the outcome, read the statement text to its end so the connection is free.
+    std::unique_ptr<DbResult> empty;
+    if (status == PGRES_TUPLES_OK) {
+        empty = std::make_unique<PgResult>(this, first, false);
+        first = nullptr;
+    }
+    PQclear(first);
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    if (f.isSet()) setFailure(failure, f);
+    return empty;
+}
+
+bool PgConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
+    releaseActiveResult();
+    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        setFailure(failure, r ? dbFailure(resultError(r)) : lastError());
+        PQclear(r);
+        return false;
+    }
+    if (rowsAffected) {
+        const char* tuples = PQcmdTuples(r);
+        *rowsAffected = *tuples ? QByteArray(tuples).toLongLong() : -1;
+    }
+    PQclear(r);
+    return true;
+}
+
+bool PgConnection::command(const char* sql, Failure* failure) {
+    return execute(QString::fromLatin1(sql), nullptr, failure);
+}
+
+bool PgConnection::begin(Failure* failure) {
+    if (!command("BEGIN", failure)) return false;
+    inTransaction_ = true;
+    return true;
+}
+
+bool PgConnection::commit(Failure* failure) {
+    inTransaction_ = false;
+    return command("COMMIT", failure);
+}
+
+bool PgConnection::rollback(Failure* failure) {
+    inTransaction_ = false;
+    return command("ROLLBACK", failure);
+}
+
+bool PgConnection::lastIdentity(qint64* id, Failure* failure) {
+    releaseActiveResult();
+    PGresult* r = PQexec(conn_, "SELECT lastval()");
+    const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (ok && id) *id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    if (!ok) setFailure(failure, r ? dbFailure(resultError(r)) : lastError());
+    PQclear(r);
+    return ok;
+}
+
+bool PgConnection::isBroken() const { return PQstatus(conn_) == CONNECTION_BAD; }
+
+bool PgConnection::inTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return inTransaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+}  // namespace tcpsrv

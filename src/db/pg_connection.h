@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include "db/connection.h"
+
+typedef struct pg_conn PGconn;
+
+namespace tcpsrv {
+
+class PgResult;
+
+// A PostgreSQL server through libpq. Rows of a query arrive one at a time (single-row mode).
+class PgConnection final : public DbConnection {
+public:
+    // Connects with the Data Source (host), Port, Initial Catalog, User ID and Password
+    // (or PWD) of the connection string; connect time-out 10 s.
+    static std::unique_ptr<PgConnection> open(const QString& connectionString, Failure* failure);
+    ~PgConnection() override;
+
+    QString providerName() const override { return provider_; }
+    QString connectionString() const override { return connectionString_; }
+    QString dataSource() const override { return host_; }
+
+    std::unique_ptr<DbResult> query(const QString& sql, Failure* failure) override;
+    bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) override;
+    bool begin(Failure* failure) override;
+    bool commit(Failure* failure) override;
+    bool rollback(Failure* failure) override;
+    bool lastIdentity(qint64* id, Failure* failure) override;
+    bool isBroken() const override;
+    bool inTransaction() const override;
+
+private:
+    friend class PgResult;
+    PgConnection(PGconn* conn, QString connectionString, QString provider, QString host);
+    // A result still streaming holds the connection; a new statement first moves its
+    // remaining rows into memory.
+    void releaseActiveResult();
+    bool command(const char* sql, Failure* failure);
+    Failure lastError() const;
+
+    PGconn* conn_;
+    QString connectionString_, provider_, host_;
+    PgResult* active_ = nullptr;
+    bool inTransaction_ = false;
+};
+
+}  // namespace tcpsrv

@@ -1,0 +1,75 @@
+#include "db/quoting.h"
+
+#include <QDateTime>
+#include "core/date_format.h"
+#include "core/logs.h"
+#include "core/text_codec.h"
+#include "db/db_kind.h"
+
+namespace tcpsrv {
+
+namespace {
+
+// Only blanks are trimmed, as the quoting always did; tabs and line ends stay.
+QString trimBlanks(const QString& s) {
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s[begin] == u' ') ++begin;
+    while (end > begin && s[end - 1] == u' ') --end;
+    return s.mid(begin, end - begin);
+}
+
+QDateTime asDateTime(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: return value.toDateTime();
+    case QMetaType::QDate: return value.toDate().startOfDay();
+    case QMetaType::QString: return parseDateTime(value.toString().trimmed());
+    default: return QDateTime();
+    }
+}
+
+// The character's code in the Big5 code page: one byte, or lead and trail byte as one number.
+int big5Code(QChar c) {
+    const QByteArray bytes = encodeBig5(QStringView(&c, 1));
+    int code = 0;
+    for (char b : bytes) code = (code << 8) | quint8(b);
+    return code;
+}
+
+QString fromBig5Code(int code) {
+    QByteArray bytes;
+    if (code > 0xFF) bytes.append(char((code >> 8) & 0xFF));
+    bytes.append(char(code & 0xFF));
+    return decodeBig5(bytes);
+}
+
+}  // namespace
+
+QString QuotStr(const QString& value) {
+    QString text = value;
+    text.replace(QStringLiteral("'"), QStringLiteral("''"));
+    return u'\'' + trimBlanks(text) + u'\'';
+}
+
+QString QuotDate(const QVariant& value) {
+    const QDateTime when = asDateTime(value);
+    if (!when.isValid()) return QStringLiteral("NULL");
+    const QString text = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    const QString quote = currentKind().DbDateQuote;
+    if (quote == QLatin1String("TO_DATE"))
+        return QStringLiteral("TO_DATE('") + text + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
+    return quote + text + quote;
+}
+
+QString Encrypt(const QString& text, const QString& key) {
+    if (key.isEmpty()) {
+        ErrLogBox(QStringLiteral("Encrypt"), Failure{5, QStringLiteral("The key is empty.")});
+        return QString();
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out += fromBig5Code(big5Code(text[i]) ^ big5Code(key[i % key.size()]));
+    return out;
+}
+
+}  // namespace tcpsrv

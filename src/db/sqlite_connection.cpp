@@ -1,0 +1,286 @@
+#include "db/sqlite_connection.h"
+
+#include <sqlite3.h>
+#include <QDateTime>
+#include <vector>
+#include "core/date_format.h"
+#include "db/db_failure.h"
+#include "db/sql_rewrite.h"
+
+namespace tcpsrv {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+QString columnText(sqlite3_stmt* stmt, int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
+}
+
+QString argText(sqlite3_value* value) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(value));
+}
+
+void resultText(sqlite3_context* ctx, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+    return false;
+}
+
+// left(text, n) and right(text, n), counted in characters.
+void sqlLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const qsizetype n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
+    resultText(ctx, argText(argv[0]).left(n));
+}
+
+void sqlRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const qsizetype n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
+    resultText(ctx, argText(argv[0]).right(n));
+}
+
+void sqlLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, argText(argv[0]).size());
+}
+
+// now() and getDate(): local time in the stored date form, so dates compare as text.
+void sqlNow(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+}
+
+void registerFunctions(sqlite3* db) {
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "left", 2, pure, nullptr, sqlLeft, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "right", 2, pure, nullptr, sqlRight, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "len", 1, pure, nullptr, sqlLen, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "now", 0, SQLITE_UTF8, nullptr, sqlNow, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "getDate", 0, SQLITE_UTF8, nullptr, sqlNow, nullptr, nullptr, nullptr);
+}
+
+ColumnClass classOfDeclaredType(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return ColumnClass::Date;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
+        return ColumnClass::Text;
+    return ColumnClass::Number;
+}
+
+class SqliteResult final : public DbResult {
+public:
+    // `stmt` has been stepped once; `hasRow` tells whether that step produced a row.
+    SqliteResult(sqlite3_stmt* stmt, bool hasRow) : stmt_(stmt), pending_(hasRow), done_(!hasRow) {
+        const int n = sqlite3_column_count(stmt_);
+        for (int i = 0; i < n; ++i) {
+            Column c;
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            const char* declared = sqlite3_column_decltype(stmt_, i);
+            if (declared) {
+                c.typeName = QString::fromUtf8(declared);
+                c.cls = classOfDeclaredType(c.typeName);
+            } else {
+                // An expression: the first row's storage class decides, for the whole result.
+                const int storage = hasRow ? sqlite3_column_type(stmt_, i) : SQLITE_NULL;
+                c.cls = storage == SQLITE_TEXT ? ColumnClass::Text : ColumnClass::Number;
+                c.typeName = storage == SQLITE_TEXT ? QStringLiteral("TEXT")
+                             : storage == SQLITE_FLOAT ? QStringLiteral("REAL")
+                             : storage == SQLITE_BLOB  ? QStringLiteral("BLOB")
+                                                       : QStringLiteral("INTEGER");
+            }
+            columns_.push_back(c);
+        }
+    }
+    ~SqliteResult() override { sqlite3_finalize(stmt_); }
+
+    int columnCount() const override { return int(columns_.size()); }
+    QString columnName(int column) const override { return columns_.at(column).name; }
+    ColumnClass columnClass(int column) const override { return columns_.at(column).cls; }
+    QString columnTypeName(int column) const override { return columns_.at(column).typeName; }
+
+    bool next() override {
+        onRow_ = false;
+        if (pending_) {
+            pending_ = false;
+            onRow_ = true;
+            return true;
+        }
+        if (done_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            onRow_ = true;
+            return true;
+        }
+        done_ = true;
+        if (rc != SQLITE_DONE)
+            failure_ = dbFailure(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_))));
+        return false;
+    }
+
+    bool isNull(int column) const override {
+        return !onRow_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    }
+
+    QVariant value(int column) const override {
+        if (!onRow_) return QVariant();
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, column));
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+            return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt_, column)));
+        }
+        default: {
+            const QString text = columnText(stmt_, column);
+            if (columns_.at(column).cls == ColumnClass::Date) {
+                const QDateTime when = parseDateTime(text);
+                if (when.isValid()) return QVariant(when);
+            }
+            return QVariant(text);
+        }
+        }
+    }
+
+    Failure failure() const override { return failure_; }
+
+private:
+    struct Column {
+        QString name, typeName;
+        ColumnClass cls = ColumnClass::Number;
+    };
+    sqlite3_stmt* stmt_;
+    std::vector<Column> columns_;
+    bool pending_;
+    bool done_;
+    bool onRow_ = false;
+    Failure failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, const QString& connectionString,
+                                                         const QString& providerName, Failure* failure) {
+    if (file.isEmpty()) {
+        setFailure(failure, dbFailure(QStringLiteral("The SQLite connection string names no Data Source file.")));
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        setFailure(failure, dbFailure(reason + QStringLiteral(": ") + file));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // Several worker threads use the file at once, each with its own connection.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    registerFunctions(db);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, file, connectionString, providerName));
+}
+
+SqliteConnection::SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider)
+    : db_(db), file_(std::move(file)), connectionString_(std::move(connectionString)), provider_(std::move(provider)) {}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+Failure SqliteConnection::lastError() const { return dbFailure(QString::fromUtf8(sqlite3_errmsg(db_))); }
+
+std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* failure) {
+    const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    // Only the first statement of the text runs.
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        setFailure(failure, lastError());
+        return nullptr;
+    }
+    if (!stmt) {
+        setFailure(failure, noResultSetFailure());
+        return nullptr;
+    }
+    if (sqlite3_column_count(stmt) == 0) {
+        // A statement without a result set still runs, as the described layer runs it.
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        const Failure f = rc == SQLITE_DONE ? noResultSetFailure() : lastError();
+        sqlite3_finalize(stmt);
+        setFailure(failure, f);
+        return nullptr;
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        setFailure(failure, lastError());
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW);
+}
+
+bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
+    const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    const sqlite3_int64 before = sqlite3_total_changes64(db_);
+    bool changedData = false;
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, tail, int(end - tail), &stmt, &tail) != SQLITE_OK) {
+            setFailure(failure, lastError());
+            return false;
+        }
+        if (!stmt) break;  // only blanks or comments left
+        changedData = changedData || !sqlite3_stmt_readonly(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            setFailure(failure, lastError());
+            return false;
+        }
+    }
+    if (rowsAffected) *rowsAffected = changedData ? qint64(sqlite3_total_changes64(db_) - before) : -1;
+    return true;
+}
+
+bool SqliteConnection::begin(Failure* failure) {
+    // IMMEDIATE takes the write lock at once, so two writers wait for each other instead of
+    // failing when the first of them upgrades from reading to writing.
+    return execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, failure);
+}
+
+bool SqliteConnection::commit(Failure* failure) { return execute(QStringLiteral("COMMIT"), nullptr, failure); }
+
+bool SqliteConnection::rollback(Failure* failure) {
+    if (!inTransaction()) return true;
+    return execute(QStringLiteral("ROLLBACK"), nullptr, failure);
+}
+
+bool SqliteConnection::lastIdentity(qint64* id, Failure*) {
+    if (id) *id = sqlite3_last_insert_rowid(db_);
+    return true;
+}
+
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool SqliteConnection::runScript(const QString& script, Failure* failure) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, quoteLeftRightCalls(script).toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
+        return true;
+    setFailure(failure, dbFailure(QString::fromUtf8(error ? error : "script failed")));
+    sqlite3_free(error);
+    return false;
+}
+
+}  // namespace tcpsrv
