@@ -1,0 +1,73 @@
+#pragma once
+#include <QString>
+#include "core/failure.h"
+#include "db/connection.h"
+#include "net/reply_sink.h"
+
+namespace tcpsrv {
+
+struct RequestContext;
+
+// The value text of one column of the current row as a record stream carries it: null as
+// "", dates as "YYYY/MM/DD" (midnight) or "YYYY/MM/DD HH:mm:SS", everything else in its
+// ordinary text form; the terminator, TAB and ";" become a blank so a value cannot
+// desynchronise a client.
+QString streamValueText(const DbResult& result, int column);
+
+// Appends `text` to `out` with the terminator, TAB and ";" replaced by a blank.
+void appendStreamSafe(QString& out, QStringView text);
+
+// "D", "C" or "N": the type letter of a column class.
+QChar typeLetter(ColumnClass columnClass);
+
+// The column names, TAB-separated (no delimiter after them).
+QString namesSegment(const DbResult& result);
+// "DBType_" and one type letter per column, TAB-separated (no delimiter after them).
+QString typeSegment(const DbResult& result);
+// Appends the current row's values, TAB-separated.
+void appendRecord(const DbResult& result, QString& out);
+
+// The 18-character success header: mvAPID, the reply type, "00" and the count.
+QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 count = 0);
+
+// Collects reply text and hands it to the sink in pieces of a few kilobytes, so a long
+// stream costs few sends and never more memory than one piece.
+class StreamWriter {
+public:
+    static constexpr int kPieceChars = 16 * 1024;
+
+    explicit StreamWriter(ReplySink& sink) : sink_(sink) { buffer_.reserve(kPieceChars + 1024); }
+
+    // The text waiting to be sent; append to it, then call pieceDone().
+    QString& buffer() { return buffer_; }
+    // Sends the buffer once it is large enough. False when the client is gone.
+    bool pieceDone() { return buffer_.size() < kPieceChars || flush(); }
+    bool write(QStringView text) {
+        buffer_.append(text);
+        return pieceDone();
+    }
+    // Sends whatever is waiting. False when the client is gone.
+    bool flush();
+
+private:
+    ReplySink& sink_;
+    QString buffer_;
+};
+
+// How a record stream ended.
+enum class StreamOutcome {
+    Sent,        // the whole reply, terminator included, is on its way
+    ClientGone,  // the client disconnected; the stream stopped at once
+    ReadFailed,  // reading a row failed; `failure` tells why. Whatever was read before is sent.
+};
+
+// Sends `result` as a record stream under `replyType`: header, names segment, the type
+// segment when `withTypes`, the records, end marker and terminator; a result without rows
+// is the header and the terminator. Rows are read and sent one at a time.
+StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, DbResult& result,
+                               bool withTypes, Failure* failure);
+
+// The description of a stream that stopped because the client went away.
+QString clientGoneText();
+
+}  // namespace tcpsrv
