@@ -32,24 +32,6 @@ QString plainNumber(double value) {
     return text;
 }
 
-QString formatAmount(double value, const QString& format) {
-    const int dot = format.indexOf(QLatin1Char('.'));
-    int decimals = 0;
-    if (dot >= 0)
-        for (int i = dot + 1; i < format.size() && format.at(i) == QLatin1Char('0'); ++i) ++decimals;
-    const bool grouped = format.contains(QLatin1Char(','));
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(std::fabs(value) * scale) / scale;
-    QString text = QString::number(rounded, 'f', decimals);
-    if (grouped) {
-        int end = text.indexOf(QLatin1Char('.'));
-        if (end < 0) end = text.size();
-        for (int i = end - 3; i > 0; i -= 3) text.insert(i, QLatin1Char(','));
-    }
-    if (value < 0 && rounded != 0) text.prepend(QLatin1Char('-'));
-    return text;
-}
-
 QString format0000(qint64 value) {
     return value < 0 ? QStringLiteral("-") + QString::number(-value).rightJustified(4, QLatin1Char('0'))
                      : QString::number(value).rightJustified(4, QLatin1Char('0'));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include "core/amount_format.h"
 
 namespace tcpsrv {
 
@@ -9,10 +10,6 @@ double leadingNumber(const QString& text);
 
 // A number in its plain decimal form: "2", "1.5", "-120" (no exponent, no trailing zeros).
 QString plainNumber(double value);
-
-// A number formatted by an amount format such as "#,##0" or "#,##0.00" (thousands separator
-// when the format has ",", as many decimals as "0"s after "."); rounds half away from zero.
-QString formatAmount(double value, const QString& format);
 
 // Four digits with leading zeros ("0012"); larger numbers keep their digits.
 QString format0000(qint64 value);

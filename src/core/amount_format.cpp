@@ -1,4 +1,4 @@
-#include "handlers/query/amount_format.h"
+#include "core/amount_format.h"
 
 #include <cmath>
 #include "core/text_codec.h"
