@@ -1,0 +1,54 @@
+#include "printing/page_fonts.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace tcpsrv {
+
+namespace {
+
+const QString kMing = QStringLiteral("AR PL UMing TW");
+const QString kKai = QStringLiteral("AR PL UKai TW");
+const QString kSans = QStringLiteral("Liberation Sans");
+
+}  // namespace
+
+QStringList substituteFamilies(const QString& fontName) {
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("細明體"), {kMing}},
+        {QStringLiteral("新細明體"), {kMing}},
+        {QStringLiteral("標楷體"), {kKai, kMing}},
+        {QStringLiteral("Arial"), {kSans, kMing}},
+        {QStringLiteral("8 cpi"), {kMing}},
+        {QStringLiteral("8 cpi (RED)"), {kMing}},
+    };
+    const auto found = table.constFind(fontName.trimmed());
+    if (found != table.constEnd())
+        return *found;
+    // An unknown name is used as it is, with the Chinese face behind it.
+    return {fontName.trimmed(), kMing};
+}
+
+DeviceFont deviceFontOf(const QString& fontName) {
+    const QString name = fontName.trimmed();
+    if (name == QLatin1String("8 cpi (RED)"))
+        return DeviceFont::Red;
+    if (name == QLatin1String("8 cpi"))
+        return DeviceFont::Black;
+    if (name == QLatin1String("control"))
+        return DeviceFont::Control;
+    return DeviceFont::None;
+}
+
+QFont pageFont(const QString& fontName, double points, bool bold, bool underline) {
+    QFont font;
+    font.setFamilies(substituteFamilies(fontName));
+    font.setPixelSize(std::max(1, int(std::lround(points * 20))));
+    font.setBold(bold);
+    font.setUnderline(underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+}  // namespace tcpsrv

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tcpsrv {
+
+// IsPrinterInstalled: true when a system printer (a CUPS queue on Linux) has exactly this
+// name; the comparison is case-sensitive. A failure is reported under "IsPrinterInstalled".
+bool IsPrinterInstalled(const QString& pvPrinter);
+
+// The names of the installed printers, in the system's order.
+QStringList installedPrinters();
+
+}  // namespace tcpsrv
