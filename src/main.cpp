@@ -24,21 +24,25 @@ int main(int argc, char** argv) {
     const Options options = parseOptions(arguments, &exitCode);
     if (exitCode >= 0) return exitCode;
 
+    // The executable's own path, read before Qt starts so that a second instance can end
+    // without a sound.
+    const QFileInfo executable(QFileInfo(QStringLiteral("/proc/self/exe")).exists()
+                                   ? QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()
+                                   : QFileInfo(arguments.value(0)).absoluteFilePath());
+    const QString programFolder = QDir(options.home.isEmpty() ? executable.absolutePath() : options.home).absolutePath();
+    QDir().mkpath(programFolder);
+    const QString baseName = executable.completeBaseName();
+
+    // A second instance on the same program folder ends at once, silently.
+    QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
+    if (!instanceLock.tryLock(0)) return 0;
+
     // The console window is not part of this build: without a display the server runs on
     // Qt's offscreen platform, which still lays out and renders page tickets.
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if ((options.headless || options.renderTickets || noDisplay) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-
-    const QString programFolder =
-        QDir(options.home.isEmpty() ? QCoreApplication::applicationDirPath() : options.home).absolutePath();
-    QDir().mkpath(programFolder);
-    const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-
-    // A second instance on the same program folder ends at once, silently.
-    QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
-    if (!instanceLock.tryLock(0)) return 0;
 
     QDir::setCurrent(programFolder);
     AppGlobals& g = globals();

@@ -17,7 +17,7 @@ TEST(FramerTest, CutsEveryCompleteRequestAndKeepsTheTail) {
     RequestFramer f;
     f.append("AB");
     EXPECT_TRUE(drain(f).empty());
-    f.append(QByteArray("C\x03\x03" "DE\x03" "F", 8));
+    f.append(QByteArray("C\x03\x03" "DE\x03" "F", 7));
     EXPECT_EQ(drain(f), (std::vector<QByteArray>{"ABC", "", "DE"}));
     f.append(QByteArray("G\x03", 2));
     EXPECT_EQ(drain(f), (std::vector<QByteArray>{"FG"}));

@@ -169,7 +169,9 @@ TEST_P(PostgresServiceTest, KindTextAndRowCountsOnPostgres) {
     // PostgreSQL is neither SQL Server nor Jet; without VQSQL in the string the menu
     // database is the main one, which is no SQL Server either.
     EXPECT_EQ(client.login(), QStringLiteral("VQ35TCPCNT00000000"));
-    EXPECT_EQ(client.request(QStringLiteral("VQ35SERVER00create table t (a int)")), QStringLiteral("VQ35SERVER00-00001"));
+    // libpq tells no row count for a command (-1); psqlODBC reports 0.
+    EXPECT_EQ(client.request(QStringLiteral("VQ35SERVER00create table t (a int)")),
+              odbc ? QStringLiteral("VQ35SERVER00000000") : QStringLiteral("VQ35SERVER00-00001"));
     EXPECT_EQ(client.request(QStringLiteral("VQ35SERVER00insert into t values (1),(2),(3)")),
               QStringLiteral("VQ35SERVER00000003"));
     EXPECT_EQ(client.request(QStringLiteral("VQ35SERVER04update t set a = a * 2")), QStringLiteral("VQ35SERVER00000003"));

@@ -57,6 +57,9 @@ void ServerProcess::stop() {
 }
 
 QString ServerProcess::errorOutput() {
+    // QProcess reads its pipes only while waiting; drain what the server has written so far.
+    process_.setReadChannel(QProcess::StandardError);
+    while (process_.state() == QProcess::Running && process_.waitForReadyRead(150)) stderr_ += process_.readAllStandardError();
     stderr_ += process_.readAllStandardError();
     return QString::fromUtf8(stderr_);
 }

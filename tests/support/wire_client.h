@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTcpSocket>
+#include "qstring_printer.h"
 
 // A blocking protocol client for tests: Big5 on the wire, requests ended by character 3.
 class WireClient {
