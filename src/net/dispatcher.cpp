@@ -53,8 +53,10 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
 
     if (type == QLatin1String("TCPCNT")) {
         if (env.systemCode == QLatin1String("ECHO")) {
+            // The echo body is positional (store ID in 1-12, telephone after): it is passed
+            // untrimmed so that a body of twelve blanks and a telephone keeps its fields.
             QString echoResult;
-            const bool done = MsgIPEcho(ctx, env.body, echoResult);
+            const bool done = MsgIPEcho(ctx, request.mid(12), echoResult);
             sendReply(connection, done ? QStringLiteral("ECHOTCPCNT00000000") : QStringLiteral("ECHOTCPCNT99000000"));
             return true;
         }
