@@ -5,6 +5,7 @@
 #include "core/date_format.h"
 #include "db/connection.h"
 #include "db/quoting.h"
+#include "core/numeric_text.h"
 #include "printing/print_values.h"
 
 namespace tcpsrv {
@@ -25,7 +26,7 @@ public:
         const QVariant v = r_.value(i);
         bool ok = false;
         const double d = v.toDouble(&ok);
-        return ok ? d : leadingNumber(v.toString());
+        return ok ? d : Val(v.toString());
     }
     QString date(const char* name) const {
         const int i = r_.columnIndex(QString::fromLatin1(name));
@@ -106,6 +107,8 @@ bool readOrderItems(DbConnection& db, const QString& sql, std::vector<OrderItemR
         r.RefCheckNo = c.text("RefCheckNo");
         r.RefKPType = c.text("RefKPType");
         r.ServType = c.text("ServType");
+        r.KSMark = c.text("KSMark");
+        r.StoreID = c.text("StoreID");
         rows->push_back(std::move(r));
     }
     const Failure f = result->failure();

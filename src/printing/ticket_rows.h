@@ -57,6 +57,8 @@ struct OrderItemRow {
     QString RefCheckNo;
     QString RefKPType;
     QString ServType;
+    QString KSMark;
+    QString StoreID;
 };
 
 // Runs `sql` and reads its first row into `row`. False when there is no row or the query

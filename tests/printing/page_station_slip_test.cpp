@@ -1,0 +1,234 @@
+#include "page_ticket_fixture.h"
+#include "printing/page_station_slip.h"
+#include "printing/print_settings.h"
+
+using namespace tcpsrv;
+
+namespace {
+
+class PageStationSlipTest : public PageTicketTest {
+protected:
+    // A dine-in batch of table A5 for the kitchen: an item with a size and two add-ons, a
+    // returned soup, a rush notice, and a drink for the bar.
+    void dineInBatch() {
+        addOrder(QStringLiteral("A5-3"), QStringLiteral("A5"), 1, 5, 4);
+        Item chicken{QStringLiteral("宮保雞丁")};
+        chicken.priceCap = QStringLiteral("大");
+        chicken.amt = chicken.price = 340;
+        Item egg{QStringLiteral("加蛋"), QStringLiteral("A1"), 2, 20, 10};
+        Item mild{QStringLiteral("少辣"), QStringLiteral("A1"), 1, 0, 0};
+        Item soup{QStringLiteral("酸辣湯"), QStringLiteral("NM"), -1, -80, 80};
+        Item rice{QStringLiteral("白飯"), QStringLiteral("NS"), 0, 0, 15};
+        Item tea{QStringLiteral("烏龍茶")};
+        tea.kport = QStringLiteral("PB");
+        tea.refKPType = QStringLiteral("B1");
+        addItems(QStringLiteral("A5-3"), QStringLiteral("12:30:00"), {chicken, egg, mild, soup, rice, tea});
+    }
+
+    std::vector<PageDocument> build(const SlipFormSettings& s, const QString& list, const QString& item,
+                                    qint64* slipNo = nullptr, bool bellDone = false) {
+        PrintContext ctx = context();
+        std::vector<PageDocument> docs;
+        qint64 no = -1;
+        const KPortCall call{QStringLiteral("A5-3"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+                             QStringLiteral("KITCHEN"), list, item};
+        EXPECT_TRUE(buildKPortSlips(ctx, s, call, bellDone, &docs, &no));
+        if (slipNo)
+            *slipNo = no;
+        return docs;
+    }
+};
+
+TEST_P(PageStationSlipTest, StationSlipOfADineInBatch) {
+    dineInBatch();
+    qint64 slipNo = 0;
+    const auto docs = build(SlipFormSettings(), QStringLiteral("Y"), QStringLiteral("N"), &slipNo);
+    EXPECT_EQ(slipNo, 1);
+    ASSERT_EQ(docs.size(), 1u);
+    const QStringList expected = {
+        QStringLiteral("docname \"[出單機_KITCHEN][部門_熱炒][桌次_A5-3] 總單號:0001\""),
+        QStringLiteral("start"),
+        QStringLiteral("linespacing 110"),
+        QStringLiteral("align 6"),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("size 13"),
+        QStringLiteral("bold 0"),
+        QStringLiteral("text \"KITCHEN     熱炒出菜單-0001\\r\\n\""),
+        QStringLiteral("rule 0 2800"),
+        QStringLiteral("y+90"),
+        QStringLiteral("font \"新細明體\""),
+        QStringLiteral("size 20"),
+        QStringLiteral("bold 1"),
+        QStringLiteral("text \" A5-3  \\r\\n\""),
+        QStringLiteral("linespacing 110"),
+        QStringLiteral("size 10"),
+        QStringLiteral("bold 0"),
+        QStringLiteral("y+30"),
+        QStringLiteral("para \"點單: U01       時間: 01/02  12:30\""),
+        QStringLiteral("rule 0 3680"),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("border 0"),
+        QStringLiteral("size 8"),
+        QStringLiteral("table \"<3000|<650\" \"        品名|數量;\""),
+        QStringLiteral("rule 0 3680"),
+        QStringLiteral("y+50"),
+        QStringLiteral("size 12"),
+        QStringLiteral("border 0"),
+        QStringLiteral("align 6"),
+        QStringLiteral("bold 0"),
+        QStringLiteral("table \"<3000|<650\" \"宮保雞丁-大|1;\""),
+        QStringLiteral("table \"<200|<3100|350\" \"|-加蛋*2 少辣 |;\""),
+        QStringLiteral("font \"8 cpi (RED)\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("text \"  ..<<通知>>.. \\r\\n\""),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("table \"<3000|<650\" \"酸辣湯 退1份|退;\""),
+        QStringLiteral("font \"8 cpi\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("text \"          \\r\\n\""),
+        QStringLiteral("y-250"),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("font \"8 cpi (RED)\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("text \"  ..<<通知>>.. \\r\\n\""),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("table \"<3000|<650\" \"白飯[招] 0份|快;\""),
+        QStringLiteral("font \"8 cpi\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("text \"          \\r\\n\""),
+        QStringLiteral("y-250"),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("rule 0 3680"),
+        QStringLiteral("y+100"),
+        QStringLiteral("linespacing 120"),
+        QStringLiteral("font \"細明體\""),
+        QStringLiteral("size 12"),
+        QStringLiteral("align 6"),
+        QStringLiteral("para \"[共1項]          人數: 4\""),
+        QStringLiteral("font \"control\""),
+        QStringLiteral("text \"C\""),
+        QStringLiteral("end"),
+        QStringLiteral("docname \"tcpsrv\""),
+    };
+    EXPECT_EQ(docs[0].dump(), expected);
+}
+
+TEST_P(PageStationSlipTest, ItemSlipsNumberTheItemsAndFoldTheirAddOns) {
+    dineInBatch();
+    const auto docs = build(SlipFormSettings(), QStringLiteral("Y"), QStringLiteral("Y"));
+    // The station slip, then one slip each for the chicken (with its add-ons), the
+    // returned soup and the rush notice.
+    ASSERT_EQ(docs.size(), 4u);
+    const QStringList chicken = docs[1].dump();
+    EXPECT_EQ(chicken.front(), QStringLiteral("docname \"[出單機_KITCHEN][部門_熱炒][桌次_A5-3] 菜條號: 0001\""));
+    EXPECT_TRUE(chicken.contains(QStringLiteral("text \"熱炒-0001  A5-3\"")));
+    EXPECT_TRUE(chicken.contains(QStringLiteral("text \" 點單: U01          印單時間:12:34:56\\r\\n\"")));
+    EXPECT_TRUE(chicken.contains(QStringLiteral("table \"<2800|^850;\" \"宮保雞丁-大|1;\"")));
+    EXPECT_TRUE(chicken.contains(QStringLiteral("table \"150|3500;\" \"|/加蛋*2/少辣;\"")));
+    EXPECT_TRUE(chicken.contains(QStringLiteral("text \" (2025/01/02)  [客數: 4]\"")));
+    // The station slip sounded the buzzer; the item slips of the same call stay silent.
+    EXPECT_FALSE(chicken.contains(QStringLiteral("font \"control\"")));
+
+    const QStringList soup = docs[2].dump();
+    EXPECT_TRUE(soup.contains(QStringLiteral("font \"8 cpi (RED)\"")));
+    EXPECT_TRUE(soup.contains(QStringLiteral("table \"<2800|^850;\" \"[退]酸辣湯 1份|[退];\"")));
+    EXPECT_TRUE(docs[3].dump().contains(QStringLiteral("table \"<2800|^850;\" \"[快]白飯|快上;\"")));
+
+    // Item numbers of series "SK": the add-ons carry the number of their item.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '宮保雞丁'")), QStringLiteral("0001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '加蛋'")), QStringLiteral("0001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '少辣'")), QStringLiteral("0001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '酸辣湯'")), QStringLiteral("0002"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'SK' AND NoBy = '20250102'")).toInt(), 4);
+}
+
+TEST_P(PageStationSlipTest, ASecondCallAfterKPMarkReprints) {
+    dineInBatch();
+    build(SlipFormSettings(), QStringLiteral("Y"), QStringLiteral("Y"));
+    exec(QStringLiteral("UPDATE ORDERI SET KPMark = '0001' WHERE KPort = 'PK'"));
+    qint64 slipNo = 0;
+    const auto docs = build(SlipFormSettings(), QStringLiteral("Y"), QStringLiteral("Y"), &slipNo, true);
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(slipNo, 1);
+    EXPECT_TRUE(docs[0].dump().contains(QStringLiteral("text \"KITCHEN     熱炒補印單-0001\\r\\n\"")));
+    EXPECT_TRUE(docs[1].dump().contains(QStringLiteral("text \"熱炒-補0001  A5-3\"")));
+    // Reprints draw no numbers and write an application-log row each.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'SK' AND NoBy = '20250102'")).toInt(), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM xxAPLOG WHERE ActionID = '補印菜條'")).toInt(), 3);
+}
+
+TEST_P(PageStationSlipTest, PortionsSplitIntoOneSlipEach) {
+    addOrder(QStringLiteral("A1-1"), QStringLiteral("A1"), 1, 1, 2);
+    Item dumplings{QStringLiteral("水餃"), QStringLiteral("PS"), 3, 300, 100};
+    addItems(QStringLiteral("A1-1"), QStringLiteral("12:30:00"), {dumplings});
+    PrintContext ctx = context();
+    std::vector<PageDocument> docs;
+    qint64 no = 0;
+    const KPortCall call{QStringLiteral("A1-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+                         QStringLiteral("KITCHEN"), QStringLiteral("N"), QStringLiteral("Y")};
+    ASSERT_TRUE(buildKPortSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
+    ASSERT_EQ(docs.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList dump = docs[size_t(i)].dump();
+        EXPECT_TRUE(dump.contains(QStringLiteral("text \"熱炒-0001-%1  A1-1\"").arg(i + 1))) << i;
+        EXPECT_TRUE(dump.contains(QStringLiteral("table \"<2800|^850;\" \"水餃|1;\""))) << i;
+        // Only the first slip of the call sounds the buzzer.
+        EXPECT_EQ(dump.contains(QStringLiteral("font \"control\"")), i == 0) << i;
+    }
+}
+
+TEST_P(PageStationSlipTest, AlertQuantityAndOrderLayouts) {
+    dineInBatch();
+    SlipFormSettings alert;
+    alert.KPortFORM = QStringLiteral("KPAlertQty");
+    QStringList dump = build(alert, QStringLiteral("Y"), QStringLiteral("N"))[0].dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("table \"<650|<3000\" \"數量|        品名;\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("table \"<650|<3000\" \"1|大*宮保雞丁;\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("table \"<650|<3000\" \"退!|酸辣湯 退1份;\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("table \"<650|<3000\" \"快!|白飯 0份;\"")));
+
+    SlipFormSettings order;
+    order.KPortFORM = QStringLiteral("ORDER");
+    dump = build(order, QStringLiteral("Y"), QStringLiteral("N"))[0].dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("table \"<2150|^650|>850\" \"      品名|數量|金額;\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("table \"2170|^570|^910\" \"宮保雞丁-大|1|340;\"")));
+}
+
+TEST_P(PageStationSlipTest, ContinuationPageAtThreeDashes) {
+    addOrder(QStringLiteral("A2-1"), QStringLiteral("A2"), 1, 2, 0);
+    addItems(QStringLiteral("A2-1"), QStringLiteral("12:30:00"),
+             {Item{QStringLiteral("炒青菜")}, Item{QStringLiteral("---")}, Item{QStringLiteral("麻婆豆腐")}});
+    PrintContext ctx = context();
+    std::vector<PageDocument> docs;
+    qint64 no = 0;
+    const KPortCall call{QStringLiteral("A2-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+                         QStringLiteral("KITCHEN"), QStringLiteral("Y"), QStringLiteral("N")};
+    ASSERT_TRUE(buildKPortSlips(ctx, SlipFormSettings(), call, true, &docs, &no));
+    const QStringList dump = docs[0].dump();
+    const int page = int(dump.indexOf(QStringLiteral("newpage")));
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(dump[page - 1], QStringLiteral("para \"      (續次頁)\""));
+    EXPECT_EQ(dump[page + 1], QStringLiteral("para \"熱炒出菜單-0001  A2-1 (續)\""));
+    EXPECT_TRUE(dump.contains(QStringLiteral("text \"    A2-1\\r\\n\"")));  // no guests: the order number alone
+    EXPECT_TRUE(dump.contains(QStringLiteral("para \"[共2項]") + QString(17, u' ') + u'"'));
+}
+
+TEST_P(PageStationSlipTest, MissingHeaderFailsAndEmptyStationPrintsNothing) {
+    PrintContext ctx = context();
+    std::vector<PageDocument> docs;
+    qint64 no = 0;
+    KPortCall call{QStringLiteral("Z9-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"), QStringLiteral("KITCHEN"),
+                   QStringLiteral("Y"), QStringLiteral("Y")};
+    EXPECT_FALSE(buildKPortSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
+    addOrder(QStringLiteral("Z9-1"), QStringLiteral("Z9"), 1, 9, 1);
+    EXPECT_TRUE(buildKPortSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
+    EXPECT_TRUE(docs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, PageStationSlipTest, TICKET_DBS);
+
+}  // namespace
