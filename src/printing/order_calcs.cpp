@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/quoting.h"
 #include "printing/print_settings.h"
+#include "core/numeric_text.h"
 #include "printing/print_values.h"
 #include "printing/ticket_rows.h"
 
@@ -45,7 +46,7 @@ bool CalcOrderService(DbConnection& db, const ReceiptFormSettings& settings, con
             exempt += r.Amt;
     }
     const double base = total - exempt;
-    const double rate = leadingNumber(settings.Servicerate);
+    const double rate = Val(settings.Servicerate);
     const bool doubleTable = pvTblName.endsWith(QLatin1String("+S"));
     double service = 0;
     if (settings.CalcService == QLatin1String("Y"))

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "db/parameters.h"
+#include "core/numeric_text.h"
 #include "printing/print_values.h"
 
 namespace tcpsrv {
@@ -33,7 +34,7 @@ struct Params {
     }
     void number(const char* id, double& target) const {
         QString value;
-        if (getParamValue(db, QString::fromLatin1(id), &value)) target = leadingNumber(value);
+        if (getParamValue(db, QString::fromLatin1(id), &value)) target = Val(value);
     }
 };
 
@@ -42,7 +43,7 @@ int tmxlt() { return tmxltFromText(settings().get(kApp, QStringLiteral("TM"), QS
 }  // namespace
 
 int tmxltFromText(const QString& stored) {
-    const double value = leadingNumber(stored.isEmpty() ? QStringLiteral("90") : stored);
+    const double value = Val(stored.isEmpty() ? QStringLiteral("90") : stored);
     return (value < 0 || value > 300) ? 90 : static_cast<int>(value);
 }
 
@@ -95,9 +96,9 @@ SlipFormSettings loadSlipFormSettings(DbConnection& db) {
     p.upper("KPTakeOutRED", s.KPTakeOutRED);
     p.upper("KPFire", s.KPFire);
     if (s.KPFire == QLatin1String("N")) s.KPFire.clear();
-    s.KPortLP = leadingNumber(kp(QStringLiteral("KPortLP")));
+    s.KPortLP = Val(kp(QStringLiteral("KPortLP")));
     if (s.KPortLP < 100 || s.KPortLP > 200) s.KPortLP = 110;
-    s.lblSlipTopMargin = leadingNumber(kp(QStringLiteral("lblSlipTopMargin")));
+    s.lblSlipTopMargin = Val(kp(QStringLiteral("lblSlipTopMargin")));
     if (globals().CustName == QStringLiteral("松濤閣")) s.tableLabel = QStringLiteral("桌號");
     s.TMXLT = tmxlt();
     return s;

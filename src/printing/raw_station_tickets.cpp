@@ -6,6 +6,7 @@
 #include "printing/delivery_queue.h"
 #include "printing/port_destination.h"
 #include "printing/print_notice.h"
+#include "core/numeric_text.h"
 #include "printing/print_values.h"
 #include "printing/raw_tickets.h"
 #include "printing/raw_text.h"
@@ -127,7 +128,7 @@ bool TM_LPTKPort(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
                 WriteLog(QStringLiteral("編號程序錯誤-KPort:") + pvKPort + QStringLiteral("/NoBy:") + ctx.orderNoBy);
             series.title = pvKPort + QStringLiteral("出菜單-") + format0000(slipNo);
         } else {
-            slipNo = static_cast<qint64>(leadingNumber(mark));
+            slipNo = static_cast<qint64>(Val(mark));
             series.title = pvKPort + QStringLiteral("補印單-") + mark;
         }
         *kPortSlipNo = slipNo;

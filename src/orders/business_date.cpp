@@ -1,0 +1,18 @@
+#include "orders/business_date.h"
+
+#include <QDateTime>
+#include "core/date_format.h"
+#include "db/parameters.h"
+
+namespace tcpsrv {
+
+QDate orderBusinessDate(DbConnection& db) {
+    QString value;
+    if (getParamValue(db, QStringLiteral("OPDATE"), &value)) {
+        const QDateTime parsed = parseDateTime(value.trimmed());
+        if (parsed.isValid()) return parsed.date();
+    }
+    return QDate::currentDate();
+}
+
+}  // namespace tcpsrv

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDate>
+
+namespace tcpsrv {
+
+class DbConnection;
+
+// The business date of an order or return: the parameter OPDATE when it holds a valid
+// date, else today's date.
+QDate orderBusinessDate(DbConnection& db);
+
+}  // namespace tcpsrv
