@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
+#include "core/failure.h"
 
 namespace tcpsrv {
 
@@ -29,15 +31,36 @@ public:
     std::deque<Row> rows() const;
     QString status() const;
 
+    // Signals for the window to sound: the status line's beeps and ErrLogBox's beep.
+    void beep(int count = 1);
+    int takeBeeps();
+    // Notices not yet shown by the window, oldest first.
+    struct Notice {
+        QString title;
+        QString text;
+    };
+    std::vector<Notice> takeNotices();
+
+    // The grid's header texts and the time column's text of a row.
+    static QStringList headerTexts();
+    static QString timeText(const QDateTime& time);
+    // The Save button: header and rows as comma-separated text, Big5, CR LF.
+    bool saveCsv(const QString& path, Failure* failure = nullptr) const;
+
     // In headless mode every row, status and notice is also written to standard error.
     void setEchoToStderr(bool on);
     // The window subscribes here; called on the writer's thread.
     void setListener(std::function<void()> changed);
 
 private:
+    void echo(const QString& time, const QString& kind, const QString& text) const;
+    void notifyChanged();
+
     mutable std::mutex mutex_;
     std::deque<Row> rows_;
     QString status_;
+    std::vector<Notice> notices_;
+    int pendingBeeps_ = 0;
     bool echo_ = false;
     std::function<void()> changed_;
 };

@@ -10,3 +10,12 @@ void loadDefaultsFile(const QString& path);
 QString defaultValue(const QString& key);
 
 }  // namespace tcpsrv
+
+namespace tcpsrv {
+
+// Where the defaults file lies when loadDefaultsFile was not called: beside the executable.
+QString defaultsFilePath();
+// Whether a defaults file has been read.
+bool defaultsFileLoaded();
+
+}  // namespace tcpsrv

@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include "core/failure.h"
+
+class QFileDevice;
 
 namespace tcpsrv {
 
@@ -11,5 +14,9 @@ bool FileExists(const QString& path);
 bool DirExists(const QString& path);
 QString GetPCName();
 QString GetWinUserName();
+
+// The failure of a file operation, numbered like the system's file errors
+// (53 file not found, 70 permission denied, 75 access error, 76 path not found).
+Failure fileFailure(const QFileDevice& file);
 
 }  // namespace tcpsrv

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include "core/failure.h"
 
@@ -17,5 +18,13 @@ void DispElaMsg(const QString& text, int beeps = 2);
 
 // The text of an error block without its timestamp line (items shown in the notice).
 QString errorBlockBody(const QString& procedure, const Failure& failure);
+// The error block's first line, "**記錄時間 - yy/MM/dd, H:mm:ss " and CR LF.
+QString errorTimestampLine(const QDateTime& time);
+// The activity line for text at time, CR LF included.
+QString activityLine(const QDateTime& time, const QString& text);
+
+// Text of the form "key=value;key=value" with the values of password keys (Password,
+// PWD, "... Password", any letter case) replaced by "****", for logs and screens.
+QString maskSecrets(const QString& text);
 
 }  // namespace tcpsrv

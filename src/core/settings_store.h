@@ -20,8 +20,9 @@ public:
     void set(const QString& app, const QString& section, const QString& key, const QString& value);
     void remove(const QString& app, const QString& section, const QString& key);
 
-    // Sections of an application ("Section" names) and the keys/values of one section,
+    // Applications, sections of an application ("Section" names) and the keys/values of one section,
     // in file order, for the settings export.
+    QStringList applications() const;
     QStringList sections(const QString& app) const;
     std::vector<std::pair<QString, QString>> values(const QString& app, const QString& section) const;
 

@@ -1,0 +1,154 @@
+#include "core/date_format.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "core/globals.h"
+
+namespace tcpsrv {
+namespace {
+
+QString padded(qint64 n, int width) {
+    const QString digits = QString::number(n < 0 ? -n : n).rightJustified(width, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+bool startsWithAt(const QString& text, qsizetype at, QLatin1String what) {
+    return QStringView(text).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+}
+
+// Whether an "m" run at `at` means minutes: right after an hour, or before seconds.
+bool meansMinutes(const QString& pattern, qsizetype at, qsizetype run, QChar previousToken) {
+    if (previousToken == QLatin1Char('h')) return true;
+    for (qsizetype i = at + run; i < pattern.size(); ++i) {
+        const QChar c = pattern[i].toLower();
+        if (c.isLetter()) return c == QLatin1Char('s');
+    }
+    return false;
+}
+
+// Week of the year with the week that holds January 1 as week 1, weeks starting on Sunday.
+int weekOfYear(const QDate& date) {
+    const QDate jan1(date.year(), 1, 1);
+    const int offset = jan1.dayOfWeek() % 7;  // Sunday 0 ... Saturday 6
+    return (date.dayOfYear() - 1 + offset) / 7 + 1;
+}
+
+}  // namespace
+
+QDateTime parseDateTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})([/-])(\d{1,2})\2(\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d*)?)?)?$)"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) return {};
+    const QDate date(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    if (!date.isValid()) return {};
+    if (m.captured(5).isEmpty()) return QDateTime(date, QTime(0, 0));
+    const QString millis = m.captured(8).leftJustified(3, QLatin1Char('0'));
+    const QTime time(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt(), millis.toInt());
+    return time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+QDateTime toDateTime(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: return value.toDateTime();
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    }
+    case QMetaType::QString: return parseDateTime(value.toString());
+    default: return {};
+    }
+}
+
+QString formatDateTime(const QDateTime& value, const QString& pattern) {
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const QLocale locale = QLocale::system();
+    const bool twelveHour = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
+                            pattern.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
+    const int hour = twelveHour ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
+
+    QString out;
+    QChar previousToken;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = pattern.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? pattern.size() : close;
+            out += QStringView(pattern).sliced(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < pattern.size()) out += pattern[i + 1];
+            i += 2;
+            continue;
+        }
+        if (startsWithAt(pattern, i, QLatin1String("AM/PM"))) {
+            const QString mark = time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            out += pattern[i].isLower() ? mark.toLower() : mark;
+            i += 5;
+            continue;
+        }
+        if (startsWithAt(pattern, i, QLatin1String("A/P"))) {
+            const QString mark = time.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P");
+            out += pattern[i].isLower() ? mark.toLower() : mark;
+            i += 3;
+            continue;
+        }
+
+        const QChar token = c.toLower();
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run].toLower() == token) ++run;
+        switch (token.unicode()) {
+        case 'y':
+            out += run == 1 ? QString::number(date.dayOfYear())
+                 : run < 4  ? padded(date.year() % 100, 2)
+                            : padded(date.year(), 4);
+            break;
+        case 'm':
+            if (meansMinutes(pattern, i, run, previousToken)) out += padded(time.minute(), run >= 2 ? 2 : 1);
+            else if (run <= 2) out += padded(date.month(), static_cast<int>(run));
+            else out += locale.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case 'd':
+            if (run <= 2) out += padded(date.day(), static_cast<int>(run));
+            else if (run <= 4) out += locale.dayName(date.dayOfWeek(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            else out += locale.toString(date, run == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case 'h': out += padded(hour, run >= 2 ? 2 : 1); break;
+        case 'n': out += padded(time.minute(), run >= 2 ? 2 : 1); break;
+        case 's': out += padded(time.second(), run >= 2 ? 2 : 1); break;
+        case 'w': out += QString::number(run == 1 ? date.dayOfWeek() % 7 + 1 : weekOfYear(date)); break;
+        case 'q': out += QString::number((date.month() - 1) / 3 + 1); break;
+        default:
+            out += QStringView(pattern).sliced(i, run);
+            i += run;
+            continue;
+        }
+        previousToken = token;
+        i += run;
+    }
+    return out;
+}
+
+QString DBDateDisp(const QVariant& value, const QString& format) {
+    const QDateTime when = toDateTime(value);
+    if (!when.isValid()) return QString();
+    const QDate date = when.date();
+    const QString pattern = format.isEmpty() ? globals().Calendar : format;
+    const QString& sep = globals().DateSep;
+
+    // The Republic-of-China year counts from 1912; from 2011 on it has three digits.
+    const QString rocYear = padded(date.year() - 1911, 2);
+    const QString month = padded(date.month(), 2);
+    const QString day = padded(date.day(), 2);
+    if (pattern == QLatin1String("CCMMDD")) return rocYear + month + day;
+    if (pattern == QLatin1String("CC/MM/DD")) return rocYear + sep + month + sep + day;
+    if (pattern == QLatin1String("YYYY/MM/DD")) return padded(date.year(), 4) + sep + month + sep + day;
+    if (pattern == QLatin1String("YY/MM/DD")) return padded(date.year() % 100, 2) + sep + month + sep + day;
+    return formatDateTime(QDateTime(date, QTime(0, 0)), pattern);
+}
+
+}  // namespace tcpsrv

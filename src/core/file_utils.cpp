@@ -1,0 +1,63 @@
+#include "core/file_utils.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <algorithm>
+
+#include "core/failure.h"
+#include "platform/login_name.h"
+
+namespace tcpsrv {
+
+namespace {
+// The system calls behind these names fill a 255-character buffer.
+constexpr int kNameBufferChars = 255;
+
+QString cutAtNul(QString text) {
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    return text.left(kNameBufferChars);
+}
+}  // namespace
+
+QString GetPath(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return cut < 0 ? QString() : path.left(cut);
+}
+
+QString GetFileExt(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+bool DirExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString GetPCName() { return cutAtNul(QSysInfo::machineHostName()); }
+
+QString GetWinUserName() { return cutAtNul(platform::loginName()); }
+
+Failure fileFailure(const QFileDevice& file) {
+    const QFileInfo info(file.fileName());
+    long number = 75;
+    switch (file.error()) {
+    case QFileDevice::PermissionsError: number = 70; break;
+    case QFileDevice::OpenError:
+        if (!info.absoluteDir().exists()) number = 76;
+        else if (!info.exists()) number = 53;
+        break;
+    default: break;
+    }
+    return {number, file.errorString() + QStringLiteral(": ") + file.fileName()};
+}
+
+}  // namespace tcpsrv
