@@ -5,7 +5,7 @@
 #include "core/logs.h"
 #include "core/server_state.h"
 #include "db/quoting.h"
-#include "handlers/query/amount_format.h"
+#include "core/amount_format.h"
 #include "handlers/query/query_handlers.h"
 
 namespace tcpsrv {

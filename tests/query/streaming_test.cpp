@@ -1,0 +1,68 @@
+// Long record streams: complete, other clients served meanwhile, and a client that leaves
+// in the middle ends the query at once.
+#include <QElapsedTimer>
+#include <QThread>
+#include "query_server.h"
+
+namespace {
+
+constexpr int kRows = 200000;
+
+class Streaming : public QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        srv.exec(QStringLiteral("CREATE TABLE big (n INTEGER, label VARCHAR(40), d %1)").arg(srv.dateTimeType()));
+        srv.exec(QStringLiteral("INSERT INTO big WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                "SELECT x, 'row number ' || x, '2025/01/02 10:00:00' FROM c")
+                     .arg(kRows));
+    }
+};
+
+TEST_P(Streaming, ALongResultArrivesWhole) {
+    const QString reply = srv.request(QStringLiteral("VQ35SELECT00select n, label, d from big order by n"), 120000);
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("VQ35SELECT00000000n\tlabel\td;1\trow number 1\t2025/01/02 10:00:00;")));
+    EXPECT_TRUE(reply.endsWith(QStringLiteral(";RECORD_%1").arg(kRows)));
+    EXPECT_EQ(reply.count(QLatin1Char(';')), kRows + 1);
+}
+
+TEST_P(Streaming, OtherClientsAreServedWhileAStreamWaitsForItsReader) {
+    // The first client asks for everything and does not read: the server's socket buffer
+    // fills and the stream waits.
+    srv.client.send(QStringLiteral("VQ35SELECT00select a.n, a.label, b.n from big a, big b"));
+    QThread::msleep(500);
+
+    auto other = srv.connect();
+    ASSERT_TRUE(other);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(other->request(QStringLiteral("VQ35SELECT00select n from big where n = 7")),
+              QStringLiteral("VQ35SELECT00000000n;7;RECORD_1"));
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    // The reader vanishes mid-stream: the server stops the query and keeps serving.
+    srv.client.close();
+    if (srv.backend == Backend::Postgres) {
+        QString active;
+        for (int i = 0; i < 50; ++i) {
+            active = pgEnv().psql(QStringLiteral("postgres"),
+                                  QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                                                 "AND query LIKE '%big a, big b%' AND pid <> pg_backend_pid()"));
+            if (active == QStringLiteral("0")) break;
+            QThread::msleep(100);
+        }
+        EXPECT_EQ(active, QStringLiteral("0")) << "the abandoned query still runs";
+    }
+    EXPECT_EQ(other->request(QStringLiteral("VQ35SELECT00select n from big where n = 8")),
+              QStringLiteral("VQ35SELECT00000000n;8;RECORD_1"));
+    // The abandoned stream is logged.
+    bool logged = false;
+    for (int i = 0; i < 50 && !logged; ++i, QThread::msleep(100))
+        logged = srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("fmTCPSrv_MsgSelect"));
+    EXPECT_TRUE(logged);
+}
+
+QUERY_BACKENDS(Streaming);
+
+}  // namespace
