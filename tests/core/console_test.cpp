@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -87,4 +89,37 @@ TEST(ConsoleLog, SavesAsCommaSeparatedBig5) {
     Failure failure;
     EXPECT_FALSE(c.saveCsv(dir.filePath(QStringLiteral("no/such/folder.txt")), &failure));
     EXPECT_TRUE(failure.isSet());
+}
+
+TEST(ConsoleLog, HeadlessEchoWritesOneUtf8LinePerEntry) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    FILE* capture = std::fopen(path.toLocal8Bit().constData(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), fileno(stderr));
+
+    Console c;
+    c.logRow(QStringLiteral("quiet"), QStringLiteral("not echoed"));
+    c.setEchoToStderr(true);
+    c.logRow(QStringLiteral("\u8981\u6c42\u9023\u7dda"), QStringLiteral("127.0.0.1"));
+    c.setStatus(QStringLiteral("status text"), 0);
+    c.notice(QStringLiteral("tcpsrv"), QStringLiteral("line one\r\n     line two\r\n\r\n"));
+
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    std::fclose(capture);
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    const auto rows = c.rows();
+    EXPECT_EQ(lines[0], Console::timeText(rows[1].time) + QStringLiteral("\t\u8981\u6c42\u9023\u7dda\t127.0.0.1"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tSTATUS\tstatus text")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tNOTICE\ttcpsrv: line one line two")));
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_TRUE(c.takeNotices().empty());  // headless: the notice went to standard error only
 }
