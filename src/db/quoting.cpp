@@ -18,15 +18,6 @@ QString trimBlanks(const QString& s) {
     return s.mid(begin, end - begin);
 }
 
-QDateTime asDateTime(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QDateTime: return value.toDateTime();
-    case QMetaType::QDate: return value.toDate().startOfDay();
-    case QMetaType::QString: return parseDateTime(value.toString().trimmed());
-    default: return QDateTime();
-    }
-}
-
 // The character's code in the Big5 code page: one byte, or lead and trail byte as one number.
 int big5Code(QChar c) {
     const QByteArray bytes = encodeBig5(QStringView(&c, 1));
@@ -51,7 +42,7 @@ QString QuotStr(const QString& value) {
 }
 
 QString QuotDate(const QVariant& value) {
-    const QDateTime when = asDateTime(value);
+    const QDateTime when = toDateTime(value);
     if (!when.isValid()) return QStringLiteral("NULL");
     const QString text = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     const QString quote = currentKind().DbDateQuote;

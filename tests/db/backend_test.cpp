@@ -1,0 +1,168 @@
+#include <QDateTime>
+#include <QRegularExpression>
+#include "db/db_kind.h"
+#include "db_fixture.h"
+
+using namespace tcpsrv;
+
+class Backends : public DbTest {};
+INSTANTIATE_TEST_SUITE_P(All, Backends, DB_BACKENDS);
+
+TEST_P(Backends, StreamsColumnClassesValuesNullsAndDates) {
+    exec(QStringLiteral("CREATE TABLE t_types (id INTEGER, d TIMESTAMP, c VARCHAR(20), n NUMERIC(12,2))"));
+    exec(QStringLiteral("INSERT INTO t_types VALUES (1, '2005/03/01 12:34:56', 'O''Neil', 25.5), "
+                        "(2, '2005/03/02 00:00:00', NULL, NULL), (3, NULL, '', 7)"));
+    Failure failure;
+    std::unique_ptr<DbResult> r = conn->query(QStringLiteral("SELECT id, d, c, n FROM t_types ORDER BY id"), &failure);
+    ASSERT_TRUE(r) << failure.description.toStdString();
+    ASSERT_EQ(r->columnCount(), 4);
+    EXPECT_EQ(r->columnName(1).toLower(), QStringLiteral("d"));
+    EXPECT_EQ(r->columnClass(0), ColumnClass::Number);
+    EXPECT_EQ(r->columnClass(1), ColumnClass::Date);
+    EXPECT_EQ(r->columnClass(2), ColumnClass::Text);
+    EXPECT_EQ(r->columnClass(3), ColumnClass::Number);
+
+    ASSERT_TRUE(r->next());
+    EXPECT_EQ(r->value(0).toLongLong(), 1);
+    EXPECT_EQ(r->value(1).toDateTime(), QDateTime(QDate(2005, 3, 1), QTime(12, 34, 56)));
+    EXPECT_EQ(r->text(1), QStringLiteral("2005/03/01 12:34:56"));
+    EXPECT_EQ(r->text(QStringLiteral("C")), QStringLiteral("O'Neil"));
+    EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 25.5);
+    EXPECT_EQ(r->text(3), QStringLiteral("25.5"));
+
+    ASSERT_TRUE(r->next());
+    EXPECT_EQ(r->text(1), QStringLiteral("2005/03/02"));
+    EXPECT_TRUE(r->isNull(2));
+    EXPECT_TRUE(r->value(3).isNull());
+    EXPECT_EQ(r->text(3), QString());
+
+    ASSERT_TRUE(r->next());
+    EXPECT_TRUE(r->isNull(1));
+    EXPECT_FALSE(r->isNull(2));
+    EXPECT_EQ(r->text(2), QString());
+    EXPECT_EQ(r->text(3), QStringLiteral("7"));
+
+    EXPECT_FALSE(r->next());
+    EXPECT_FALSE(r->failure().isSet());
+}
+
+TEST_P(Backends, ReadsTheDemoRestaurantWithTheSqlFunctionsTheServerUses) {
+    std::unique_ptr<DbResult> r = conn->query(
+        QStringLiteral("SELECT left(ItemName, 2) AS L, right(ItemCode, 3) AS R, len(ItemCode) AS N "
+                       "FROM MENUITEM WHERE ItemCode = 'A001'"),
+        nullptr);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->next());
+    EXPECT_EQ(r->text(0), QStringLiteral("宮保"));
+    EXPECT_EQ(r->text(1), QStringLiteral("001"));
+    EXPECT_EQ(r->text(2), QStringLiteral("4"));
+    EXPECT_EQ(scalar(QStringLiteral("Select ParamValue From xxPARAM Where ParamID = 'OPDATE'")), QStringLiteral("2025/01/02"));
+}
+
+TEST_P(Backends, ExecuteReportsRowsAffected) {
+    qint64 rows = -2;
+    Failure failure;
+    ASSERT_TRUE(conn->execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = SeqCount + 1 WHERE AreaNo = 1"), &rows, &failure))
+        << failure.description.toStdString();
+    EXPECT_EQ(rows, 5);
+    ASSERT_TRUE(conn->execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = 0 WHERE TblName = 'none'"), &rows, nullptr));
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(conn->execute(QStringLiteral("UPDATE no_such_table SET x = 1"), &rows, &failure));
+    EXPECT_TRUE(failure.isSet());
+}
+
+TEST_P(Backends, AStatementWithoutResultSetRunsButQueryReportsIt) {
+    Failure failure;
+    EXPECT_FALSE(conn->query(QStringLiteral("DELETE FROM MENUNOTE WHERE TypeNo = 3"), &failure));
+    EXPECT_TRUE(failure.isSet());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MENUNOTE WHERE TypeNo = 3")), QStringLiteral("0"));
+
+    failure = Failure{};
+    EXPECT_FALSE(conn->query(QStringLiteral("SELECT * FROM no_such_table"), &failure));
+    EXPECT_TRUE(failure.isSet());
+    // The connection stays usable after a failed statement.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MENUTYPE")), QStringLiteral("4"));
+}
+
+TEST_P(Backends, EmptyResultKnowsItsColumns) {
+    std::unique_ptr<DbResult> r = conn->query(QStringLiteral("SELECT TypeNo, TypeName FROM MENUTYPE WHERE 1 <> 1"), nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->columnCount(), 2);
+    EXPECT_FALSE(r->next());
+    EXPECT_FALSE(r->failure().isSet());
+}
+
+TEST_P(Backends, IdentityOfTheLastInsertMatchesTheKindsIdentityQuery) {
+    exec(QStringLiteral("INSERT INTO xxAPLOG (UserID, LogMsg) VALUES ('a', 'one')"));
+    qint64 first = 0;
+    ASSERT_TRUE(conn->lastIdentity(&first, nullptr));
+    exec(QStringLiteral("INSERT INTO xxAPLOG (UserID, LogMsg) VALUES ('a', 'two')"));
+    qint64 second = 0;
+    ASSERT_TRUE(conn->lastIdentity(&second, nullptr));
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(scalar(kindOf(*conn).DbIdentitySQL), QString::number(second));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LogMsg FROM xxAPLOG WHERE RNo = %1").arg(second)), QStringLiteral("two"));
+}
+
+TEST_P(Backends, TransactionsCommitAndRollBack) {
+    EXPECT_FALSE(conn->inTransaction());
+    ASSERT_TRUE(conn->begin(nullptr));
+    EXPECT_TRUE(conn->inTransaction());
+    exec(QStringLiteral("INSERT INTO SHIFT (ShiftID, ShiftName) VALUES ('9', 'gone')"));
+    ASSERT_TRUE(conn->rollback(nullptr));
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SHIFT WHERE ShiftID = '9'")), QStringLiteral("0"));
+
+    ASSERT_TRUE(conn->begin(nullptr));
+    exec(QStringLiteral("INSERT INTO SHIFT (ShiftID, ShiftName) VALUES ('9', 'kept')"));
+    ASSERT_TRUE(conn->commit(nullptr));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ShiftName FROM SHIFT WHERE ShiftID = '9'")), QStringLiteral("kept"));
+}
+
+TEST_P(Backends, ANestedQueryWhileStreamingKeepsBothResultsWhole) {
+    std::unique_ptr<DbResult> types = conn->query(QStringLiteral("SELECT TypeNo FROM MENUTYPE ORDER BY TypeNo"), nullptr);
+    ASSERT_TRUE(types);
+    int items = 0, categories = 0;
+    while (types->next()) {
+        ++categories;
+        std::unique_ptr<DbResult> r = conn->query(
+            QStringLiteral("SELECT ItemNo FROM MENUITEM WHERE TypeNo = %1").arg(types->text(0)), nullptr);
+        ASSERT_TRUE(r);
+        while (r->next()) ++items;
+    }
+    EXPECT_FALSE(types->failure().isSet());
+    EXPECT_EQ(categories, 4);
+    EXPECT_EQ(items, 11);
+}
+
+TEST_P(Backends, ProviderAndDataSourceComeFromTheConnectionString) {
+    if (GetParam() == Backend::Sqlite) {
+        EXPECT_EQ(conn->providerName(), QStringLiteral("SQLite"));
+        EXPECT_TRUE(conn->dataSource().endsWith(QLatin1String("data/tcpsrv.db")));
+    } else {
+        EXPECT_EQ(conn->providerName(), GetParam() == Backend::Libpq ? QStringLiteral("PostgreSQL") : QStringLiteral("MSDASQL"));
+        EXPECT_EQ(conn->dataSource(), pgEnv().host);
+    }
+    EXPECT_EQ(conn->connectionString(), connectionString);
+    EXPECT_FALSE(conn->isBroken());
+}
+
+TEST(SqliteBackend, NowAndGetDateGiveTheStoredDateForm) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.db"));
+    QFile(file).open(QIODevice::WriteOnly);
+    std::unique_ptr<DbConnection> conn;
+    ASSERT_TRUE(ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + file, &conn));
+    const QRegularExpression form(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    std::unique_ptr<DbResult> r = conn->query(QStringLiteral("SELECT now(), getDate(), GETDATE()"), nullptr);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->next());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(form.match(r->text(i)).hasMatch()) << r->text(i).toStdString();
+    r.reset();
+    // Stored in a DATETIME column it reads back as a date.
+    ASSERT_TRUE(conn->execute(QStringLiteral("CREATE TABLE t (d DATETIME); INSERT INTO t VALUES (now())"), nullptr, nullptr));
+    r = conn->query(QStringLiteral("SELECT d FROM t"), nullptr);
+    ASSERT_TRUE(r && r->next());
+    EXPECT_EQ(r->columnClass(0), ColumnClass::Date);
+    EXPECT_LT(std::abs(r->value(0).toDateTime().secsTo(QDateTime::currentDateTime())), 5);
+}
