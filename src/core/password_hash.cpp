@@ -11,8 +11,10 @@ namespace tcpsrv {
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
-// Cost of one login check: about ten milliseconds here.
-constexpr int kIterations = 10000;
+// Cost of one slow check: about 25 ms here. Logins run on the request workers, so a
+// client sending wrong passwords must not hold a worker for long; checks that succeeded
+// are remembered (VerifiedCache), so only a new or wrong password pays it.
+constexpr int kIterations = 20000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 
