@@ -163,10 +163,12 @@ private:
         return QVariant(fromWide(reinterpret_cast<const SQLWCHAR*>(bytes.constData()), bytes.size() / unit));
     }
 
+    // After this the result no longer touches its connection (which may be gone).
     void close() {
         if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
         stmt_ = nullptr;
         if (owner_ && owner_->active_ == this) owner_->active_ = nullptr;
+        owner_ = nullptr;
     }
 
     OdbcConnection* owner_;

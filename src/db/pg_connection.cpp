@@ -158,7 +158,8 @@ public:
 
     // Moves every row still on the wire into memory and frees the connection.
     void buffer() {
-        while (PGresult* row = readRow()) pending_.push_back(row);
+        while (streaming_)
+            if (PGresult* row = readRow()) pending_.push_back(row);
     }
 
 private:

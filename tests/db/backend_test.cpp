@@ -166,3 +166,14 @@ TEST(SqliteBackend, NowAndGetDateGiveTheStoredDateForm) {
     EXPECT_EQ(r->columnClass(0), ColumnClass::Date);
     EXPECT_LT(std::abs(r->value(0).toDateTime().secsTo(QDateTime::currentDateTime())), 5);
 }
+
+TEST_P(Backends, AResultOutlivingItsConnectionKeepsItsRows) {
+    std::unique_ptr<DbResult> r = conn->query(QStringLiteral("SELECT TypeNo FROM MENUTYPE ORDER BY TypeNo"), nullptr);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->next());
+    conn.reset();
+    int rest = 0;
+    while (r->next()) ++rest;
+    EXPECT_EQ(rest, 3);
+    EXPECT_EQ(r->text(0), QString());
+}
