@@ -9,6 +9,7 @@ build=${1:-build}
 rows=${2:-1000000}
 here=$(cd "$(dirname "$0")/.." && pwd)
 cmake --build "$build" --target tcpsrv bench_stream >/dev/null
+client="$build/bench/bench_stream"
 
 columns="n, label, amount, d, note"
 select="select $columns from bench_rows order by n"
@@ -32,7 +33,7 @@ stop_server() { kill "$pid"; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
 # Runs the streaming client; prints its line and the comparison.
 compare() {
   local label=$1 native=$2 result server ratio hwm
-  result=$("$build/bench_stream" "$port" "$select" "$small")
+  result=$("$client" "$port" "$select" "$small")
   server=$(sed -E 's/.*stream_seconds=([0-9.]+).*/\1/' <<<"$result")
   hwm=$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")
   ratio=$(python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$server" "$native")
