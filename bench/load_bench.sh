@@ -19,7 +19,7 @@ run_on() {
   for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
   for n in 1 32; do
     printf '%-10s ' "$label"
-    "$build/bench_load" "$port" "$n" "$rounds"
+    "$build/bench/bench_load" "$port" "$n" "$rounds"
   done
   kill "$pid"; wait "$pid" 2>/dev/null || true
   rm -rf "$home"
