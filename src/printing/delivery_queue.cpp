@@ -116,7 +116,24 @@ bool DeliveryQueue::waitIdle(int timeoutMs) {
                                  [this] { return lanes_->pending == 0; });
 }
 
+namespace {
+std::mutex captureMutex;
+std::function<void(const RawTicket&)> rawCapture;
+}  // namespace
+
+void setRawTicketCapture(std::function<void(const RawTicket&)> capture) {
+    std::lock_guard lock(captureMutex);
+    rawCapture = std::move(capture);
+}
+
 void deliverRawTicket(RawTicket ticket) {
+    {
+        std::lock_guard lock(captureMutex);
+        if (rawCapture) {
+            rawCapture(ticket);
+            return;
+        }
+    }
     const PortDestination destination = portDestination(ticket.port);
     const int initWaitMs = portInitWaitMs();
     DeliveryQueue::instance().submit(destination.key().isEmpty() ? ticket.port : destination.key(),

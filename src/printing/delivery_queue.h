@@ -41,4 +41,8 @@ struct RawTicket {
 // Resolves the port's destination now and queues the ticket for it.
 void deliverRawTicket(RawTicket ticket);
 
+// Hands every raw ticket to `capture` instead of its port (the ticket renderer draws them);
+// an empty function restores delivery.
+void setRawTicketCapture(std::function<void(const RawTicket&)> capture);
+
 }  // namespace tcpsrv

@@ -1,7 +1,7 @@
 #include "printing/page_print_queue.h"
 
-#include <QThreadPool>
 #include "core/logs.h"
+#include "printing/delivery_queue.h"
 #include "printing/page_layout.h"
 #include "printing/page_renderer.h"
 
@@ -12,18 +12,7 @@ namespace {
 std::mutex buzzerMutex;
 std::function<void(const QString&)> buzzerHook;
 
-QThreadPool& lanePool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
-}
-
 }  // namespace
-
-PagePrintQueue::PagePrintQueue() : deliver_(&PagePrintQueue::printToSystem) {}
 
 PagePrintQueue& PagePrintQueue::instance() {
     static PagePrintQueue queue;
@@ -32,7 +21,12 @@ PagePrintQueue& PagePrintQueue::instance() {
 
 void PagePrintQueue::setDeliver(Deliver deliver) {
     std::lock_guard lock(mutex_);
-    deliver_ = deliver ? std::move(deliver) : Deliver(&PagePrintQueue::printToSystem);
+    deliver_ = std::move(deliver);
+}
+
+PagePrintQueue::Deliver PagePrintQueue::deliver() const {
+    std::lock_guard lock(mutex_);
+    return deliver_ ? deliver_ : Deliver(&PagePrintQueue::printToSystem);
 }
 
 void PagePrintQueue::setBuzzer(std::function<void(const QString&)> buzzer) {
@@ -41,55 +35,18 @@ void PagePrintQueue::setBuzzer(std::function<void(const QString&)> buzzer) {
 }
 
 void PagePrintQueue::enqueue(PageJob job) {
-    const QString printer = job.printer;
-    {
-        std::lock_guard lock(mutex_);
-        Lane& lane = lanes_[printer];
-        lane.jobs.push_back(std::move(job));
-        if (lane.running)
-            return;
-        lane.running = true;
-        ++active_;
-    }
-    lanePool().start([this, printer] { drain(printer); });
-}
-
-void PagePrintQueue::drain(const QString& printer) {
-    for (;;) {
-        PageJob job;
-        Deliver deliver;
-        {
-            std::lock_guard lock(mutex_);
-            Lane& lane = lanes_[printer];
-            if (lane.jobs.empty()) {
-                lane.running = false;
-                --active_;
-                idle_.notify_all();
-                return;
-            }
-            job = std::move(lane.jobs.front());
-            lane.jobs.pop_front();
-            deliver = deliver_;
-        }
+    const QString lane = QStringLiteral("page:") + job.printer;
+    DeliveryQueue::instance().submit(lane, [deliver = deliver(), job = std::move(job)] {
         QString error;
-        bool ok = false;
-        try {
-            ok = deliver(job, &error);
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        if (!ok) {
+        if (!deliver(job, &error)) {
             const QString text = QStringLiteral("列印失敗:%1 [%2] %3").arg(job.printer, job.document.name(), error);
             WriteLog(text);
             DispElaMsg(text);
         }
-    }
+    });
 }
 
-void PagePrintQueue::waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return active_ == 0; });
-}
+bool PagePrintQueue::waitIdle(int timeoutMs) { return DeliveryQueue::instance().waitIdle(timeoutMs); }
 
 bool PagePrintQueue::printToSystem(const PageJob& job, QString* error) {
     const LaidOutDocument laid = layoutDocument(job.document, job.baseFont);

@@ -1,10 +1,6 @@
 #pragma once
 #include <QString>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
 #include "printing/page_document.h"
 
@@ -18,10 +14,10 @@ struct PageJob {
     PageDocument document;
 };
 
-// Delivers page documents with one serial lane per printer: a ticket is built inside the
-// request and handed over here, so no request waits for layout, rendering or the spooler,
-// and the documents of one printer never interleave (a station slip and its item slips
-// leave in order). Lanes of different printers run side by side.
+// Delivers page documents through the serial delivery queue, one lane per printer: a
+// ticket is built inside the request and handed over here, so no request waits for layout,
+// rendering or the spooler, and the documents of one printer never interleave (a station
+// slip and its item slips leave in order).
 class PagePrintQueue {
 public:
     // Lays out, renders and spools one job; false with `error` when it failed.
@@ -30,9 +26,10 @@ public:
     static PagePrintQueue& instance();
 
     void enqueue(PageJob job);
-    // Blocks until every lane is empty (tests, the ticket renderer, shutdown).
-    void waitIdle();
-    // Replaces the delivery (the ticket renderer writes pictures instead of printing).
+    // Blocks until every queued ticket has left (tests, the ticket renderer).
+    bool waitIdle(int timeoutMs = 60000);
+    // Replaces the delivery (the ticket renderer writes pictures instead of printing);
+    // an empty function restores printing.
     void setDeliver(Deliver deliver);
     // The default delivery: layout, then the system printer of the job's name. A document
     // that writes the buzzer command calls `buzzer` with the printer name when one is set;
@@ -41,17 +38,10 @@ public:
     static void setBuzzer(std::function<void(const QString& printer)> buzzer);
 
 private:
-    PagePrintQueue();
-    struct Lane {
-        std::deque<PageJob> jobs;
-        bool running = false;
-    };
-    void drain(const QString& printer);
+    PagePrintQueue() = default;
+    Deliver deliver() const;
 
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    std::map<QString, Lane> lanes_;
-    int active_ = 0;
+    mutable std::mutex mutex_;
     Deliver deliver_;
 };
 

@@ -2,10 +2,17 @@
 
 #include <QGuiApplication>
 #include <QPrinterInfo>
+#include <atomic>
 #include <mutex>
 #include "core/logs.h"
 
 namespace tcpsrv {
+
+namespace {
+std::atomic<bool> assumeInstalled{false};
+}  // namespace
+
+void setAssumeAllPrintersInstalled(bool on) { assumeInstalled = on; }
 
 QStringList installedPrinters() {
     // The print-support plugin is not re-entrant; requests ask from several threads.
@@ -20,6 +27,8 @@ QStringList installedPrinters() {
 }
 
 bool IsPrinterInstalled(const QString& pvPrinter) {
+    if (assumeInstalled)
+        return !pvPrinter.isEmpty();
     const QStringList names = installedPrinters();
     for (const QString& name : names) {
         if (name == pvPrinter)

@@ -11,4 +11,8 @@ bool IsPrinterInstalled(const QString& pvPrinter);
 // The names of the installed printers, in the system's order.
 QStringList installedPrinters();
 
+// While on, every printer name counts as installed: the ticket renderer lays out the
+// tickets of printers this machine does not have.
+void setAssumeAllPrintersInstalled(bool on);
+
 }  // namespace tcpsrv
