@@ -18,6 +18,9 @@
 using namespace tcpsrv;
 
 int main(int argc, char** argv) {
+    // Without TZ the C library checks /etc/localtime on every local-time conversion, which
+    // dominates the cost of streaming date columns.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     int exitCode = -1;

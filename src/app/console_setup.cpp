@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/logs.h"
+#include "core/numeric_text.h"
 #include "core/password_hash.h"
 #include "core/server_state.h"
 #include "core/settings_store.h"
@@ -16,17 +17,6 @@ const QString kEcho = QStringLiteral("ECHO");
 
 QString readParam(const QString& key) { return ReadINI(globals().IniFile, kParam, key); }
 
-// The leading whole number of a text ("12abc" -> 12, "abc" -> 0), as the INI values are read.
-long leadingNumber(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    while (i < t.size() && t[i].isDigit()) ++i;
-    bool ok = false;
-    const long n = t.left(i).toLong(&ok);
-    return ok ? n : 0;
-}
-
 QString orDefault(const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; }
 
 }  // namespace
@@ -36,7 +26,7 @@ bool InitForm(int startDelaySeconds) {
     ServerState& server = serverState();
 
     QString echoPassword = ReadINI(g.IniFile, kEcho, QStringLiteral("Password"));
-    const long cycleTime = leadingNumber(ReadINI(g.IniFile, kEcho, QStringLiteral("CycleTime")));
+    const double cycleTime = Val(ReadINI(g.IniFile, kEcho, QStringLiteral("CycleTime")));
     QString echoPort = ReadINI(g.IniFile, kEcho, QStringLiteral("PortNo"));
     if (cycleTime <= 0) WriteINI(g.IniFile, kEcho, QStringLiteral("CycleTime"), QStringLiteral("60"));
     if (echoPort.isEmpty()) WriteINI(g.IniFile, kEcho, QStringLiteral("PortNo"), QStringLiteral("1777"));
@@ -58,8 +48,8 @@ bool InitForm(int startDelaySeconds) {
     server.mvPortNo = orDefault(readParam(QStringLiteral("PORTNO")), QStringLiteral("3501"));
     server.mvAPID = orDefault(readParam(QStringLiteral("APID")), QStringLiteral("VQ35"));
     server.apName = orDefault(readParam(QStringLiteral("APName")), QStringLiteral("餐飲系統"));
-    const long maxClients = leadingNumber(readParam(QStringLiteral("MaxClients")));
-    server.mvMaxClients = maxClients > 0 && maxClients <= 32767 ? int(maxClients) : 32;
+    const double maxClients = Val(readParam(QStringLiteral("MaxClients")));
+    server.mvMaxClients = maxClients >= 1 && maxClients <= 32767 ? int(maxClients) : 32;
     server.mvConnections = 0;
     server.mvCntFmt = QStringLiteral("000000");
     if (startDelaySeconds > 0)

@@ -1,13 +1,10 @@
 #include "db/connection_string.h"
 
+#include "core/logs.h"
+
 namespace tcpsrv {
 
 namespace {
-
-bool isPasswordKey(const QString& key) {
-    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
-           key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
-}
 
 // Reads a value starting at `pos` (after "="); returns the unwrapped value and moves `pos`
 // to the ";" that ends it (or the end of the text).
@@ -83,13 +80,7 @@ QString ConnectionString::value(std::initializer_list<const char*> keys) const {
     return QString();
 }
 
-QString ConnectionString::masked() const {
-    QString out = text_;
-    // Replace from the back so earlier spans stay valid.
-    for (auto it = pairs_.rbegin(); it != pairs_.rend(); ++it)
-        if (isPasswordKey(it->key)) out.replace(it->valueStart, it->valueLength, QStringLiteral("****"));
-    return out;
-}
+QString ConnectionString::masked() const { return maskSecrets(text_); }
 
 QString odbcPair(const QString& key, const QString& value) {
     const bool wrap = value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
