@@ -1,7 +1,6 @@
 #include "core/date_format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include "core/globals.h"
 
@@ -36,16 +35,58 @@ int weekOfYear(const QDate& date) {
 
 }  // namespace
 
+namespace {
+
+// Reads 1..maxDigits ASCII digits at `pos`; false when there is none.
+bool readNumber(QStringView s, qsizetype& pos, int maxDigits, int* value) {
+    int n = 0;
+    int digits = 0;
+    while (pos < s.size() && digits < maxDigits && s[pos] >= u'0' && s[pos] <= u'9') {
+        n = n * 10 + (s[pos].unicode() - u'0');
+        ++pos;
+        ++digits;
+    }
+    *value = n;
+    return digits > 0;
+}
+
+}  // namespace
+
+// Hand-written rather than a regular expression: record streams parse every date value.
 QDateTime parseDateTime(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4})([/-])(\d{1,2})\2(\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d*)?)?)?$)"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch()) return {};
-    const QDate date(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const QStringView s = QStringView(text).trimmed();
+    qsizetype pos = 0;
+    int year = 0, month = 0, day = 0;
+    if (!readNumber(s, pos, 4, &year) || pos != 4 || pos >= s.size()) return {};
+    const QChar sep = s[pos];
+    if (sep != u'/' && sep != u'-') return {};
+    ++pos;
+    if (!readNumber(s, pos, 2, &month) || pos >= s.size() || s[pos] != sep) return {};
+    ++pos;
+    if (!readNumber(s, pos, 2, &day)) return {};
+    const QDate date(year, month, day);
     if (!date.isValid()) return {};
-    if (m.captured(5).isEmpty()) return QDateTime(date, QTime(0, 0));
-    const QString millis = m.captured(8).leftJustified(3, QLatin1Char('0'));
-    const QTime time(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt(), millis.toInt());
+    if (pos == s.size()) return QDateTime(date, QTime(0, 0));
+
+    if (s[pos] != u' ' && s[pos] != u'T') return {};
+    while (pos < s.size() && (s[pos] == u' ' || s[pos] == u'T')) ++pos;
+    int hour = 0, minute = 0, second = 0, millis = 0;
+    if (!readNumber(s, pos, 2, &hour) || pos >= s.size() || s[pos] != u':') return {};
+    ++pos;
+    if (!readNumber(s, pos, 2, &minute)) return {};
+    if (pos < s.size() && s[pos] == u':') {
+        ++pos;
+        if (!readNumber(s, pos, 2, &second)) return {};
+        if (pos < s.size() && s[pos] == u'.') {
+            ++pos;
+            const qsizetype start = pos;
+            if (!readNumber(s, pos, 3, &millis)) return {};
+            for (qsizetype d = pos - start; d < 3; ++d) millis *= 10;
+            while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9') ++pos;
+        }
+    }
+    if (pos != s.size()) return {};
+    const QTime time(hour, minute, second, millis);
     return time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
