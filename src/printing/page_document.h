@@ -81,6 +81,10 @@ public:
     // When the current Y is greater than `limit` at this point, `block` is laid out here.
     void breakIfBelow(double limit, PageDocument block);
 
+    // The column separator of table bodies: "|" on the print forms, "#" in the report preview.
+    void setColumnSeparator(QChar separator) { columnSeparator_ = separator; }
+    QChar columnSeparator() const { return columnSeparator_; }
+
     const std::vector<PageOp>& ops() const { return ops_; }
     bool empty() const { return ops_.empty(); }
     // The name in effect when the document starts ("" when none was set).
@@ -95,6 +99,7 @@ private:
     void dumpInto(QStringList& out, const QString& indent) const;
 
     std::vector<PageOp> ops_;
+    QChar columnSeparator_ = u'|';
 };
 
 }  // namespace tcpsrv

@@ -55,6 +55,7 @@ public:
     }
 
     void run(const PageDocument& doc) {
+        separator_ = doc.columnSeparator();
         for (const PageOp& op : doc.ops())
             apply(op);
     }
@@ -214,7 +215,7 @@ private:
         }
         QString body = op.text;
         body.replace(PageDocument::pageNumberToken(), QString::number(out_.pages.size()));
-        const auto rows = parseTableBody(body, int(format.columns.size()));
+        const auto rows = parseTableBody(body, int(format.columns.size()), separator_);
         const FontInfo& info = font();
         const double lh = lineHeight();
         const double x0 = align_ == PageDocument::kAlignCenter ? std::max(0.0, (width() - format.width()) / 2) : x_;
@@ -297,6 +298,7 @@ private:
     LaidOutDocument out_;
     std::map<QString, std::unique_ptr<FontInfo>> fonts_;
     std::vector<Band> bands_;
+    QChar separator_ = u'|';
     QString fontName_;
     double size_ = 10;
     bool bold_ = false, underline_ = false;
