@@ -113,6 +113,7 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
                              &failure);
         if (!sum) return fail(result, failure.description, failure.number);
         if (sum->next() && !sum->isNull(0)) orderAmt = sum->value(0).toDouble();
+        finishResult(*sum);
         if (sum->failure().isSet()) return fail(result, sum->failure().description, sum->failure().number);
     }
     if (!db->execute(QStringLiteral("Update OrderH Set OrderAmt = ") + plainNumber(orderAmt) +

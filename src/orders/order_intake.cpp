@@ -16,6 +16,7 @@
 #include "printing/print_routes.h"
 #include "core/numeric_text.h"
 #include "printing/print_values.h"
+#include "printing/ticket_rows.h"
 
 namespace tcpsrv {
 
@@ -62,6 +63,7 @@ bool findOpenOrder(DbConnection& db, const QString& tblName, const QDate& day, O
     order->rno = result->value(0).toLongLong();
     order->orderPID = result->text(1);
     order->tblSeq = static_cast<qint64>(Val(result->text(2)));
+    finishResult(*result);
     return true;
 }
 
@@ -72,6 +74,7 @@ bool orderPidTaken(DbConnection& db, const QString& orderPID, const QDate& day, 
                            failure);
     if (!result) return false;
     *taken = result->next();
+    if (*taken) finishResult(*result);
     if (result->failure().isSet()) {
         *failure = result->failure();
         return false;

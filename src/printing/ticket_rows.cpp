@@ -39,6 +39,11 @@ private:
 
 }  // namespace
 
+void finishResult(DbResult& result) {
+    while (result.next()) {
+    }
+}
+
 QString dateText(const QVariant& value) {
     if (value.isNull()) return QString();
     QDateTime dt;
@@ -72,6 +77,7 @@ bool readOrderHeader(DbConnection& db, const QString& sql, OrderHeaderRow* row, 
     row->UserID = c.text("UserID");
     row->Remark = c.text("Remark");
     row->POSID = c.text("POSID");
+    finishResult(*result);
     return true;
 }
 
@@ -163,6 +169,7 @@ bool lookupDeliveryCustomer(DbConnection& db, const OrderHeaderRow& header, Cust
     customer->addr1 = result->text(QStringLiteral("BillAddr1"));
     customer->addr2 = result->text(QStringLiteral("BillAddr2"));
     customer->remark = result->text(QStringLiteral("Remark1"));
+    finishResult(*result);
     return true;
 }
 

@@ -6,6 +6,7 @@
 namespace tcpsrv {
 
 class DbConnection;
+class DbResult;
 
 // The ORDERH values the tickets print.
 struct OrderHeaderRow {
@@ -91,6 +92,10 @@ bool isDeliveryOrder(const OrderHeaderRow& header);
 // phone shows CustNo).
 bool lookupDeliveryCustomer(DbConnection& db, const OrderHeaderRow& header, CustomerInfo* customer,
                             Failure* failure);
+
+// Reads a result to its end. A result left unfinished makes some backends cancel the
+// statement on the server, which costs far more than reading the few rows left.
+void finishResult(DbResult& result);
 
 // Date value of a column as "YYYY/MM/DD" ("" when null or not a date).
 QString dateText(const QVariant& value);
