@@ -1,6 +1,7 @@
 // `tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR`: pictures of every ticket a
-// stored batch would print with the current settings, without a printer and without
-// changing the database (numbers are drawn inside a transaction that is rolled back).
+// stored batch would print with the current settings (an order batch as an order prints
+// it, a return batch as a return does), without a printer and without changing the
+// database (numbers are drawn inside a transaction that is rolled back).
 #include "app/render_tickets.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include "db/connection.h"
 #include "db/db_kind.h"
 #include "db/embedded_database.h"
+#include "db/quoting.h"
 #include "orders/business_date.h"
 #include "printing/delivery_queue.h"
 #include "printing/page_layout.h"
@@ -92,6 +94,17 @@ bool openMainDatabase(std::unique_ptr<DbConnection>* conn) {
     return true;
 }
 
+// A batch of an item return holds the return rows (DelMark "D"); it prints what a return
+// prints (take-away and pack tickets among them) instead of what an order prints.
+bool isReturnBatch(DbConnection& db, const QString& orderPID, const QString& orderTime) {
+    Failure failure;
+    auto result = db.query(QStringLiteral("SELECT COUNT(*) FROM ORDERI WHERE OrderPID = ") + QuotStr(orderPID) +
+                               QStringLiteral(" AND OrderTime = ") + QuotStr(orderTime) +
+                               QStringLiteral(" AND DelMark = 'D'"),
+                           &failure);
+    return result && result->next() && result->text(0).toInt() > 0;
+}
+
 }  // namespace
 
 int runRenderTickets(const QString& home, const QStringList& args) {
@@ -129,7 +142,10 @@ int runRenderTickets(const QString& home, const QStringList& args) {
     const QDate businessDate = orderBusinessDate(*db);
     PrintContext ctx{*db, businessDate.toString(QStringLiteral("yyyyMMdd")),
                      businessDate.toString(QStringLiteral("yyyy/MM/dd"))};
-    printOrderBatch(ctx, orderPID, orderTime);
+    if (isReturnBatch(*db, orderPID, orderTime))
+        ItemReturn_Print(ctx, orderPID, orderTime);
+    else
+        printOrderBatch(ctx, orderPID, orderTime);
     PagePrintQueue::instance().waitIdle();
     DeliveryQueue::instance().waitIdle(60000);
     db->rollback(&failure);

@@ -11,10 +11,11 @@
 namespace tcpsrv {
 
 // The printable area the layout fills, in twips. The default is the receipt and slip
-// printers' page: the 3680-twip rule width with the 90-twip receipt offset on both sides,
-// on a page as long as an A4 sheet (roll printers cut after the last line anyway).
+// printers' page: about 70 mm wide, room for the 3800-twip frame of the order ticket with
+// the 90-twip receipt offset, within the 72 mm an 80 mm roll prints; as long as an A4
+// sheet (roll printers cut after the last line anyway).
 struct PageGeometry {
-    double width = 3860;
+    double width = 4000;
     double height = 16838;
 };
 
