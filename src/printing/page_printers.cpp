@@ -14,10 +14,13 @@ std::atomic<bool> assumeInstalled{false};
 
 void setAssumeAllPrintersInstalled(bool on) { assumeInstalled = on; }
 
-QStringList installedPrinters() {
-    // The print-support plugin is not re-entrant; requests ask from several threads.
+std::mutex& printSupportMutex() {
     static std::mutex mutex;
-    std::lock_guard lock(mutex);
+    return mutex;
+}
+
+QStringList installedPrinters() {
+    std::lock_guard lock(printSupportMutex());
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         ErrLog(QStringLiteral("IsPrinterInstalled"),
                Failure{1, QStringLiteral("printers cannot be listed without the GUI application")});

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <mutex>
 
 namespace tcpsrv {
 
@@ -10,6 +11,10 @@ bool IsPrinterInstalled(const QString& pvPrinter);
 
 // The names of the installed printers, in the system's order.
 QStringList installedPrinters();
+
+// The print-support plugin is not re-entrant: every use of it (listing printers, opening
+// a printer) holds this lock, whichever thread it runs on.
+std::mutex& printSupportMutex();
 
 // While on, every printer name counts as installed: the ticket renderer lays out the
 // tickets of printers this machine does not have.

@@ -1,4 +1,5 @@
 #include "printing/page_renderer.h"
+#include "printing/page_printers.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -90,6 +91,7 @@ bool renderToPdf(const LaidOutDocument& doc, const QString& file, QString* error
 }
 
 bool renderToPrinter(const LaidOutDocument& doc, const QString& printerName, QString* error) {
+    std::lock_guard lock(printSupportMutex());
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull() || info.printerName() != printerName) {
         if (error)
