@@ -80,6 +80,11 @@ TEST_P(PageKitchenListTest, TakeAwayTitleInRedAndWholeOrderListing) {
     summed.KPSortByType = QStringLiteral("Y");
     build(QStringLiteral("外帶-7"), QString(), summed, &built);
     EXPECT_FALSE(built);
+    // Summed per item, kitchen items only.
+    const QStringList sums = build(QStringLiteral("外帶-7"), QStringLiteral("11:00:00"), summed, &built);
+    EXPECT_TRUE(built);
+    EXPECT_TRUE(sums.contains(QStringLiteral("table \"2120|^580|>880\" \"蛋炒飯|1|100;\"")));
+    EXPECT_FALSE(sums.join(u'\n').contains(QStringLiteral("烏龍茶")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, PageKitchenListTest, TICKET_DBS);

@@ -229,6 +229,41 @@ TEST_P(PageStationSlipTest, MissingHeaderFailsAndEmptyStationPrintsNothing) {
     EXPECT_TRUE(docs.empty());
 }
 
+TEST_P(PageStationSlipTest, SummedRowsAndOneSlipPerSummedItem) {
+    addOrder(QStringLiteral("A3-1"), QStringLiteral("A3"), 1, 3, 2);
+    addItems(QStringLiteral("A3-1"), QStringLiteral("13:00:00"),
+             {Item{QStringLiteral("白飯"), QStringLiteral("NS"), 1, 15, 15}, Item{QStringLiteral("炒青菜")},
+              Item{QStringLiteral("白飯"), QStringLiteral("NS"), 1, 15, 15}});
+    PrintContext ctx = context();
+    std::vector<PageDocument> docs;
+    qint64 no = 0;
+    const KPortCall call{QStringLiteral("A3-1"), QStringLiteral("13:00:00"), QStringLiteral("PK"),
+                         QStringLiteral("KITCHEN"), QStringLiteral("Y"), QStringLiteral("Y")};
+    SlipFormSettings summed;
+    summed.KPSortByType = QStringLiteral("Y");
+    ASSERT_TRUE(buildKPortSlips(ctx, summed, call, true, &docs, &no));
+    // The station slip sums equal items; the item slips still go one per row.
+    ASSERT_EQ(docs.size(), 4u);
+    const QStringList slip = docs[0].dump();
+    EXPECT_TRUE(slip.contains(QStringLiteral("table \"<3000|<650\" \"白飯|2;\"")));
+    EXPECT_TRUE(slip.contains(QStringLiteral("para \"[共2項]") + QString(5, u' ') + QStringLiteral("     人數: 2\"")));
+
+    exec(QStringLiteral("UPDATE ORDERI SET KSMark = ''"));
+    SlipFormSettings perItem;
+    perItem.KPSortByType = QStringLiteral("ITEM");
+    ASSERT_TRUE(buildKPortSlips(ctx, perItem, call, true, &docs, &no));
+    ASSERT_EQ(docs.size(), 3u);  // the station slip, then one slip per summed item
+    QStringList bodies;
+    for (size_t i = 1; i < docs.size(); ++i)
+        for (const QString& line : docs[i].dump())
+            if (line.startsWith(QStringLiteral("table \"<2800|^850;\"")))
+                bodies << line.section(u' ', 2);
+    EXPECT_TRUE(bodies.contains(QStringLiteral("\"白飯|2;\""))) << bodies.join(u',').toStdString();
+    // Both rows of the summed item carry its number.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT KSMark) FROM ORDERI WHERE ItemName = '白飯'")).toInt(), 1);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '白飯'")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, PageStationSlipTest, TICKET_DBS);
 
 }  // namespace
