@@ -68,7 +68,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
                          QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ") + QuotStr(orderPID),
                          &header, &failure)) {
         if (failure.isSet())
-            ErrLog(kProc, failure);
+            ErrLogBox(kProc, failure);
         showStatus(QStringLiteral("無法讀取點單資料"));
         printNotice(QStringLiteral("無法讀取點單資料"));
         return false;
@@ -80,7 +80,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
                                        QStringLiteral(" order by areano , tblno "),
                                    &failure);
         if (!merged)
-            ErrLog(kProc, failure);
+            ErrLogBox(kProc, failure);
         while (merged && merged->next())
             remark += u'/' + merged->text(0);
     }
@@ -89,11 +89,11 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
         if (area->next())
             areaRemark = area->text(QStringLiteral("Remark"));
     } else {
-        ErrLog(kProc, failure);
+        ErrLogBox(kProc, failure);
     }
     std::vector<OrderItemRow> rows;
     if (!readOrderItems(ctx.db, itemsSql(s, orderPID, orderTime), &rows, &failure))
-        ErrLog(kProc, failure);
+        ErrLogBox(kProc, failure);
     if (rows.empty())
         return false;
 

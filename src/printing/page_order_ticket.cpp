@@ -45,7 +45,7 @@ QStringList orderRemarkLines(DbConnection& db, const QString& procedure) {
     Failure failure;
     auto result = db.query(QStringLiteral("SELECT Dscp FROM xxCODE WHERE CodeType = 'OrderRemark' ORDER BY Code"), &failure);
     if (!result) {
-        ErrLog(procedure, failure);
+        ErrLogBox(procedure, failure);
         return lines;
     }
     while (result->next())
@@ -69,7 +69,7 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
     OrderHeaderRow header;
     if (!readOrderHeader(ctx.db, openOrderHeaderSql(orderPID), &header, &failure)) {
         if (failure.isSet())
-            ErrLog(proc, failure);
+            ErrLogBox(proc, failure);
         showStatus(kNoOrderData);
         printNotice(kNoOrderData);
         return false;
@@ -81,7 +81,7 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
                    : QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime) + QStringLiteral(" ORDER BY ListNo");
     std::vector<OrderItemRow> rows;
     if (!readOrderItems(ctx.db, sql, &rows, &failure))
-        ErrLog(proc, failure);
+        ErrLogBox(proc, failure);
     if (rows.empty())
         return false;
     const QString user = rows.front().OrderUserID;
@@ -108,7 +108,7 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
                                      QuotStr(header.Remark),
                                  &failure);
         if (!cust)
-            ErrLog(proc, failure);
+            ErrLogBox(proc, failure);
         else if (cust->next())
             custName = cust->text(1);
         doc.fontSize(13);
