@@ -187,8 +187,13 @@ private:
     }
 
     // The reader gave up before the end: stop the server sending and discard what arrives.
-    // Inside a transaction a cancel would abort the transaction, so the rows are drained.
+    // Most such results are lookups with nothing left but the end of the rows, so a few rows
+    // are read first: a cancel costs a round trip on a new connection. Inside a transaction a
+    // cancel would abort the transaction, so the rows are drained.
     void abandon() {
+        constexpr int kDrainBeforeCancel = 64;
+        for (int i = 0; i < kDrainBeforeCancel && streaming_; ++i) PQclear(readRow());
+        if (!streaming_) return;
         PGconn* conn = owner_->conn_;
         if (!owner_->inTransaction_) {
             if (PGcancel* cancel = PQgetCancel(conn)) {
