@@ -4,12 +4,12 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exitCode;
     QString out, err;
 };
 
-Run run(const QStringList& args) {
+Outcome run(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(TCPSRV_BINARY), args);
     p.waitForFinished(10000);
@@ -17,18 +17,18 @@ Run run(const QStringList& args) {
 }
 
 TEST(OptionsTest, VersionHelpAndMistakes) {
-    const Run version = run({QStringLiteral("--version")});
+    const Outcome version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QStringLiteral("tcpsrv 4.4\n"));
 
-    const Run help = run({QStringLiteral("--help")});
+    const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--home", "--headless", "--start-delay", "--settings", "--render-tickets"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 
     for (const QStringList& bad : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--start-delay"), QStringLiteral("soon")},
                                    QStringList{QStringLiteral("--home")}}) {
-        const Run r = run(bad);
+        const Outcome r = run(bad);
         EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("tcpsrv: "))) << r.err.toStdString();
     }
