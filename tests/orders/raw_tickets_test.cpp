@@ -1,52 +1,14 @@
 // Receipt printer tickets as the printer receives them, byte for byte: order requests and
 // returns printed to port files and to a network printer on the loopback interface.
 #include <QDate>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include "order_lines.h"
+#include "raw_bytes.h"
 #include "order_server.h"
 
 namespace {
-
-// Expected printer bytes: control sequences written in hex, text lines in Big5 + CR LF.
-class Bytes {
-public:
-    Bytes& hex(const char* text) {
-        b_ += QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-        return *this;
-    }
-    Bytes& line(const QString& text = QString()) {
-        b_ += toBig5(text) + "\r\n";
-        return *this;
-    }
-    Bytes& raw(const QByteArray& bytes) {
-        b_ += bytes;
-        return *this;
-    }
-    operator QByteArray() const { return b_; }
-
-private:
-    QByteArray b_;
-};
-
-const QString kRule39(39, QLatin1Char('-'));
-const QString kRule42(42, QLatin1Char('-'));
-
-QString pad(const QString& text, int n) { return text + QString(n - toBig5(text).size(), QLatin1Char(' ')); }
-QString padLeft(const QString& text, int n) { return QString(n - toBig5(text).size(), QLatin1Char(' ')) + text; }
-
-// The print time an item ticket shows, taken from the bytes received.
-QString printTimeIn(const QByteArray& bytes) {
-    const auto m = QRegularExpression(QStringLiteral("印單時間:(\\d\\d:\\d\\d:\\d\\d)")).match(fromBig5(bytes));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-void expectBytes(const QByteArray& actual, const QByteArray& expected) {
-    EXPECT_EQ(actual.toHex(' ').toStdString(), expected.toHex(' ').toStdString())
-        << "actual:\n" << fromBig5(actual).toStdString() << "\nexpected:\n" << fromBig5(expected).toStdString();
-}
 
 class DineInTickets : public OrderTest {
 protected:
@@ -244,7 +206,7 @@ TEST_P(TakeOutTickets, ReturnPrintsTakeAwayOrderPackAndStationTickets) {
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT KPMark FROM ORDERI WHERE DelMark = 'D'")), QStringLiteral("0002"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, DineInTickets, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
-INSTANTIATE_TEST_SUITE_P(Db, TakeOutTickets, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(Db, DineInTickets, testing::Values(Backend::Sqlite, Backend::Postgres, Backend::Odbc), backendName);
+INSTANTIATE_TEST_SUITE_P(Db, TakeOutTickets, testing::Values(Backend::Sqlite, Backend::Postgres, Backend::Odbc), backendName);
 
 }  // namespace
