@@ -37,12 +37,16 @@ int weekOfYear(const QDate& date) {
 
 namespace {
 
+int codeOf(QChar c) { return c.unicode(); }
+int codeOf(char c) { return static_cast<unsigned char>(c); }
+
 // Reads 1..maxDigits ASCII digits at `pos`; false when there is none.
-bool readNumber(QStringView s, qsizetype& pos, int maxDigits, int* value) {
+template <typename View>
+bool readNumber(View s, qsizetype& pos, int maxDigits, int* value) {
     int n = 0;
     int digits = 0;
-    while (pos < s.size() && digits < maxDigits && s[pos] >= u'0' && s[pos] <= u'9') {
-        n = n * 10 + (s[pos].unicode() - u'0');
+    while (pos < s.size() && digits < maxDigits && codeOf(s[pos]) >= '0' && codeOf(s[pos]) <= '9') {
+        n = n * 10 + (codeOf(s[pos]) - '0');
         ++pos;
         ++digits;
     }
@@ -50,44 +54,66 @@ bool readNumber(QStringView s, qsizetype& pos, int maxDigits, int* value) {
     return digits > 0;
 }
 
-}  // namespace
-
-// Hand-written rather than a regular expression: record streams parse every date value.
-QDateTime parseDateTime(const QString& text) {
-    const QStringView s = QStringView(text).trimmed();
+// Hand-written rather than a regular expression: record streams read every date value.
+// `s` is trimmed already.
+template <typename View>
+bool readDateTimeParts(View s, DateTimeParts* parts) {
+    auto at = [&](qsizetype i) { return codeOf(s[i]); };
     qsizetype pos = 0;
-    int year = 0, month = 0, day = 0;
-    if (!readNumber(s, pos, 4, &year) || pos != 4 || pos >= s.size()) return {};
-    const QChar sep = s[pos];
-    if (sep != u'/' && sep != u'-') return {};
+    DateTimeParts p;
+    if (!readNumber(s, pos, 4, &p.year) || pos != 4 || pos >= s.size()) return false;
+    const int sep = at(pos);
+    if (sep != '/' && sep != '-') return false;
     ++pos;
-    if (!readNumber(s, pos, 2, &month) || pos >= s.size() || s[pos] != sep) return {};
+    if (!readNumber(s, pos, 2, &p.month) || pos >= s.size() || at(pos) != sep) return false;
     ++pos;
-    if (!readNumber(s, pos, 2, &day)) return {};
-    const QDate date(year, month, day);
-    if (!date.isValid()) return {};
-    if (pos == s.size()) return QDateTime(date, QTime(0, 0));
+    if (!readNumber(s, pos, 2, &p.day)) return false;
+    if (!QDate::isValid(p.year, p.month, p.day)) return false;
+    if (pos == s.size()) {
+        *parts = p;
+        return true;
+    }
 
-    if (s[pos] != u' ' && s[pos] != u'T') return {};
-    while (pos < s.size() && (s[pos] == u' ' || s[pos] == u'T')) ++pos;
-    int hour = 0, minute = 0, second = 0, millis = 0;
-    if (!readNumber(s, pos, 2, &hour) || pos >= s.size() || s[pos] != u':') return {};
+    if (at(pos) != ' ' && at(pos) != 'T') return false;
+    while (pos < s.size() && (at(pos) == ' ' || at(pos) == 'T')) ++pos;
+    if (!readNumber(s, pos, 2, &p.hour) || pos >= s.size() || at(pos) != ':') return false;
     ++pos;
-    if (!readNumber(s, pos, 2, &minute)) return {};
-    if (pos < s.size() && s[pos] == u':') {
+    if (!readNumber(s, pos, 2, &p.minute)) return false;
+    if (pos < s.size() && at(pos) == ':') {
         ++pos;
-        if (!readNumber(s, pos, 2, &second)) return {};
-        if (pos < s.size() && s[pos] == u'.') {
+        if (!readNumber(s, pos, 2, &p.second)) return false;
+        if (pos < s.size() && at(pos) == '.') {
             ++pos;
             const qsizetype start = pos;
-            if (!readNumber(s, pos, 3, &millis)) return {};
-            for (qsizetype d = pos - start; d < 3; ++d) millis *= 10;
-            while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9') ++pos;
+            if (!readNumber(s, pos, 3, &p.millis)) return false;
+            for (qsizetype d = pos - start; d < 3; ++d) p.millis *= 10;
+            while (pos < s.size() && at(pos) >= '0' && at(pos) <= '9') ++pos;
         }
     }
-    if (pos != s.size()) return {};
-    const QTime time(hour, minute, second, millis);
-    return time.isValid() ? QDateTime(date, time) : QDateTime();
+    if (pos != s.size() || !QTime::isValid(p.hour, p.minute, p.second, p.millis)) return false;
+    *parts = p;
+    return true;
+}
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+bool parseDateTimeParts(QStringView text, DateTimeParts* parts) { return readDateTimeParts(text.trimmed(), parts); }
+
+bool parseDateTimeParts(QByteArrayView utf8, DateTimeParts* parts) {
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) return parseDateTimeParts(QString::fromUtf8(utf8), parts);
+    qsizetype begin = 0, end = utf8.size();
+    while (begin < end && isAsciiSpace(utf8[begin])) ++begin;
+    while (end > begin && isAsciiSpace(utf8[end - 1])) --end;
+    return readDateTimeParts(utf8.sliced(begin, end - begin), parts);
+}
+
+QDateTime parseDateTime(const QString& text) {
+    DateTimeParts p;
+    if (!parseDateTimeParts(QStringView(text), &p)) return {};
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.millis));
 }
 
 QDateTime toDateTime(const QVariant& value) {

@@ -10,6 +10,17 @@ namespace tcpsrv {
 // "YYYY/MM/DD", "YYYY-MM-DD", with an optional " hh:mm[:ss]" part. Invalid when not a date.
 QDateTime parseDateTime(const QString& text);
 
+// The fields parseDateTime reads, for callers that only write them out again (a record
+// stream reads every date value of a result) and need no QDateTime.
+struct DateTimeParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+    bool isMidnight() const { return hour == 0 && minute == 0 && second == 0 && millis == 0; }
+};
+// False when parseDateTime would give an invalid QDateTime.
+bool parseDateTimeParts(QStringView text, DateTimeParts* parts);
+// The same for UTF-8 text, without decoding it when it is plain ASCII.
+bool parseDateTimeParts(QByteArrayView utf8, DateTimeParts* parts);
+
 // A date for display in the given format ("CCMMDD", "CC/MM/DD", "YYYY/MM/DD", "YY/MM/DD",
 // or a pattern); the Calendar setting when format is empty. "" when value is not a date.
 QString DBDateDisp(const QVariant& value, const QString& format = QString());

@@ -7,11 +7,13 @@
 #include "db/odbc_connection.h"
 #include "db/pg_connection.h"
 #include "db/sqlite_connection.h"
+#include "db/value_text.h"
 
 namespace tcpsrv {
 
-QString DbResult::text(int column) const {
-    const QVariant v = value(column);
+QString DbResult::text(int column) const { return textOf(value(column)); }
+
+QString DbResult::textOf(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime when = v.toDateTime();
@@ -19,6 +21,22 @@ QString DbResult::text(int column) const {
                                           : when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     }
     return v.toString();
+}
+
+void DbResult::appendStreamText(int column, QString& out) const {
+    if (isNull(column)) return;
+    const QVariant v = value(column);
+    if (columnClass(column) == ColumnClass::Date && v.typeId() == QMetaType::QDateTime) {
+        const QDateTime when = v.toDateTime();
+        const QDate date = when.date();
+        const QTime time = when.time();
+        if (when.isValid() && date.year() >= 1 && date.year() <= 9999) {
+            appendStreamDate(out, {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                                   time.msec()});
+            return;
+        }
+    }
+    out.append(textOf(v));
 }
 
 int DbResult::columnIndex(const QString& name) const {

@@ -26,11 +26,20 @@ public:
     virtual QVariant value(int column) const = 0;
     virtual Failure failure() const = 0;
 
+    // Appends the value's text as a record stream carries it: nothing for null; a value of a
+    // Date column as "YYYY/MM/DD", or "YYYY/MM/DD HH:mm:SS" when the time is not midnight;
+    // anything else as text() gives it. Delimiters in the value are left as they are. The
+    // backends override it to write straight from the database's own buffers.
+    virtual void appendStreamText(int column, QString& out) const;
+
     // Convenience: the value's ordinary text ("" for null), and by column name.
     QString text(int column) const;
     int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
     QVariant value(const QString& name) const;
     QString text(const QString& name) const;
+
+    // The ordinary text of a value as value() gives it ("" for null).
+    static QString textOf(const QVariant& value);
 };
 
 // One open database connection. Used by one thread at a time.

@@ -3,10 +3,13 @@
 #include <libpq-fe.h>
 #include <QDateTime>
 #include <QTimeZone>
+#include <charconv>
+#include <cmath>
 #include <deque>
 #include <vector>
 #include "db/connection_string.h"
 #include "db/db_failure.h"
+#include "db/value_text.h"
 
 namespace tcpsrv {
 
@@ -106,6 +109,51 @@ QVariant convert(const char* raw, int length, Oid type) {
     }
 }
 
+int digitsAt(const char* text, int at, int count) {
+    int n = 0;
+    for (int i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// "HH:MM:SS" at `at`, followed by nothing or by a fraction (which the stream drops, as
+// parseDateValue does); false for anything else (a time zone, "24:00:00").
+bool readPlainTime(const char* raw, int length, int at, DateTimeParts* parts) {
+    if (length < at + 8 || raw[at + 2] != ':' || raw[at + 5] != ':') return false;
+    parts->hour = digitsAt(raw, at, 2);
+    parts->minute = digitsAt(raw, at + 3, 2);
+    parts->second = digitsAt(raw, at + 6, 2);
+    if (length > at + 8) {
+        if (raw[at + 8] != '.' || length == at + 9) return false;
+        for (int i = at + 9; i < length; ++i)
+            if (raw[i] < '0' || raw[i] > '9') return false;
+    }
+    return QTime::isValid(parts->hour, parts->minute, parts->second);
+}
+
+// The server's text of a date, time or time stamp without time zone in the stream's parts;
+// false for the forms parseDateValue handles (zones, infinity, BC, years past 9999).
+bool readPlainDate(const char* raw, int length, Oid type, DateTimeParts* parts) {
+    *parts = DateTimeParts{1899, 12, 30};  // the zero date of a bare time of day
+    if (type == kTime) return readPlainTime(raw, length, 0, parts);
+    if (type != kDate && type != kTimestamp) return false;
+    if (length < 10 || raw[4] != '-' || raw[7] != '-') return false;
+    parts->year = digitsAt(raw, 0, 4);
+    parts->month = digitsAt(raw, 5, 2);
+    parts->day = digitsAt(raw, 8, 2);
+    if (!QDate::isValid(parts->year, parts->month, parts->day)) return false;
+    if (type == kDate) return length == 10;
+    return length > 10 && raw[10] == ' ' && readPlainTime(raw, length, 11, parts);
+}
+
+template <typename Number>
+bool readNumber(const char* raw, int length, Number* value) {
+    const auto r = std::from_chars(raw, raw + length, *value);
+    return r.ec == std::errc() && r.ptr == raw + length;
+}
+
 QString resultError(const PGresult* r) { return QString::fromUtf8(PQresultErrorMessage(r)).trimmed(); }
 
 }  // namespace
@@ -152,6 +200,39 @@ public:
     QVariant value(int column) const override {
         if (isNull(column)) return QVariant();
         return convert(PQgetvalue(current_, 0, column), PQgetlength(current_, 0, column), columns_.at(column).type);
+    }
+
+    void appendStreamText(int column, QString& out) const override {
+        if (isNull(column)) return;
+        const char* raw = PQgetvalue(current_, 0, column);
+        const int length = PQgetlength(current_, 0, column);
+        const Oid type = columns_[column].type;
+        switch (type) {
+        case kInt2: case kInt4: case kInt8: case kOid: {
+            qint64 number = 0;
+            if (!readNumber(raw, length, &number)) break;
+            appendNumberText(out, number);
+            return;
+        }
+        case kFloat4: case kFloat8: case kNumeric: {
+            double number = 0;
+            if (!readNumber(raw, length, &number) || !std::isfinite(number)) break;
+            appendNumberText(out, number);
+            return;
+        }
+        case kBool: case kBytea:
+            break;
+        default:
+            if (classOf(type) == ColumnClass::Date) {
+                DateTimeParts parts;
+                if (!readPlainDate(raw, length, type, &parts)) break;
+                appendStreamDate(out, parts);
+                return;
+            }
+            appendUtf8(out, QByteArrayView(raw, length));
+            return;
+        }
+        DbResult::appendStreamText(column, out);
     }
 
     Failure failure() const override { return failure_; }

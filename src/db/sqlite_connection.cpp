@@ -6,6 +6,7 @@
 #include "core/date_format.h"
 #include "db/db_failure.h"
 #include "db/sql_rewrite.h"
+#include "db/value_text.h"
 
 namespace tcpsrv {
 
@@ -152,6 +153,32 @@ public:
         }
     }
 
+    void appendStreamText(int column, QString& out) const override {
+        if (!onRow_) return;
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER:
+            appendNumberText(out, qint64(sqlite3_column_int64(stmt_, column)));
+            return;
+        case SQLITE_FLOAT:
+            appendNumberText(out, sqlite3_column_double(stmt_, column));
+            return;
+        case SQLITE_TEXT: {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+            const QByteArrayView text(bytes, sqlite3_column_bytes(stmt_, column));
+            DateTimeParts date;
+            if (columns_[column].cls == ColumnClass::Date && parseDateTimeParts(text, &date))
+                appendStreamDate(out, date);
+            else
+                appendUtf8(out, text);
+            return;
+        }
+        default:
+            DbResult::appendStreamText(column, out);
+        }
+    }
+
     Failure failure() const override { return failure_; }
 
 private:
@@ -176,7 +203,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, co
         return nullptr;
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread at a time uses a connection, so SQLite need not lock it on every call.
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);

@@ -1,6 +1,5 @@
 #include "handlers/query/record_stream.h"
 
-#include <QDateTime>
 #include "core/globals.h"
 #include "core/server_state.h"
 #include "net/request_context.h"
@@ -12,69 +11,28 @@ constexpr QChar kTab(u'\t');
 constexpr QChar kTerminator(u'\x03');
 constexpr QChar kFieldDelim(u';');
 
-}  // namespace
-
-void appendStreamSafe(QString& out, QStringView text) {
-    const qsizetype start = out.size();
-    out.append(text);
-    QChar* it = out.data() + start;
+// Blanks the terminator, TAB and ";" in out[from...].
+void blankDelimitersFrom(QString& out, qsizetype from) {
+    QChar* it = out.data() + from;
     QChar* const end = out.data() + out.size();
     for (; it != end; ++it) {
         if (*it == kTab || *it == kFieldDelim || *it == kTerminator) *it = u' ';
     }
 }
 
-namespace {
-
-void appendDigits(QString& out, int value, int width) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && n < 11);
-    while (n < width) digits[n++] = '0';
-    while (n > 0) out.append(QLatin1Char(digits[--n]));
-}
-
-// "YYYY/MM/DD", with " HH:mm:SS" unless the time is midnight: the text the database layer
-// gives dates, written from the parts because formatting through QDateTime costs
-// microseconds per value, which counts on a stream of a million rows.
-void appendDate(QString& out, const QDateTime& when) {
-    const QDate date = when.date();
-    const QTime time = when.time();
-    appendDigits(out, date.year(), 4);
-    out.append(u'/');
-    appendDigits(out, date.month(), 2);
-    out.append(u'/');
-    appendDigits(out, date.day(), 2);
-    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0 && time.msec() == 0) return;
-    out.append(u' ');
-    appendDigits(out, time.hour(), 2);
-    out.append(u':');
-    appendDigits(out, time.minute(), 2);
-    out.append(u':');
-    appendDigits(out, time.second(), 2);
-}
-
 void appendValue(const DbResult& result, int column, QString& out) {
-    if (result.isNull(column)) return;
-    if (result.columnClass(column) == ColumnClass::Date) {
-        const QVariant value = result.value(column);
-        if (value.typeId() == QMetaType::QDateTime) {
-            const QDateTime when = value.toDateTime();
-            if (when.isValid() && when.date().year() >= 1 && when.date().year() <= 9999) {
-                appendDate(out, when);
-                return;
-            }
-        }
-        appendStreamSafe(out, result.text(column));  // text the database could not read as a date
-        return;
-    }
-    appendStreamSafe(out, result.text(column));
+    const qsizetype start = out.size();
+    result.appendStreamText(column, out);
+    if (out.size() != start) blankDelimitersFrom(out, start);
 }
 
 }  // namespace
+
+void appendStreamSafe(QString& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.append(text);
+    blankDelimitersFrom(out, start);
+}
 
 QString streamValueText(const DbResult& result, int column) {
     QString text;

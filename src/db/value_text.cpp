@@ -1,0 +1,121 @@
+#include "db/value_text.h"
+
+#include <QStringDecoder>
+#include <QVariant>
+#include <charconv>
+#include <cmath>
+
+namespace tcpsrv {
+namespace {
+
+char* writeDigits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+void appendAscii(QString& out, const char* begin, const char* end) {
+    out.append(QLatin1StringView(begin, end - begin));
+}
+
+}  // namespace
+
+void appendStreamDate(QString& out, const DateTimeParts& parts) {
+    char text[19];
+    char* at = writeDigits(text, parts.year, 4);
+    *at++ = '/';
+    at = writeDigits(at, parts.month, 2);
+    *at++ = '/';
+    at = writeDigits(at, parts.day, 2);
+    if (!parts.isMidnight()) {
+        *at++ = ' ';
+        at = writeDigits(at, parts.hour, 2);
+        *at++ = ':';
+        at = writeDigits(at, parts.minute, 2);
+        *at++ = ':';
+        at = writeDigits(at, parts.second, 2);
+    }
+    appendAscii(out, text, at);
+}
+
+void appendNumberText(QString& out, qint64 value) {
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    appendAscii(out, text, r.ptr);
+}
+
+void appendNumberText(QString& out, double value) {
+    if (!std::isfinite(value)) {
+        out.append(QVariant(value).toString());
+        return;
+    }
+    if (value == 0) {  // -0 too
+        out.append(u'0');
+        return;
+    }
+    // The shortest digits that read back as the same double, as "d.ddde+XX".
+    char sci[32];
+    const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+    const char* e = std::find(sci, r.ptr, 'e');
+    char digits[20];
+    int count = 0;
+    for (const char* p = sci; p != e; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    const int point = exponent + 1;  // digits before the decimal point
+
+    const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+    const int exponentLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
+    const int plainLength = point <= 0 ? 2 - point + count : point < count ? count + 1 : point;
+
+    char text[32];
+    char* at = text;
+    if (value < 0) *at++ = '-';
+    if (plainLength <= exponentLength) {
+        if (point <= 0) {
+            *at++ = '0';
+            *at++ = '.';
+            for (int i = point; i < 0; ++i) *at++ = '0';
+            for (int i = 0; i < count; ++i) *at++ = digits[i];
+        } else {
+            for (int i = 0; i < count || i < point; ++i) {
+                if (i == point) *at++ = '.';
+                *at++ = i < count ? digits[i] : '0';
+            }
+        }
+    } else {
+        *at++ = digits[0];
+        if (count > 1) {
+            *at++ = '.';
+            for (int i = 1; i < count; ++i) *at++ = digits[i];
+        }
+        *at++ = 'e';
+        *at++ = exponent < 0 ? '-' : '+';
+        at = writeDigits(at, std::abs(exponent), exponentDigits);
+    }
+    appendAscii(out, text, at);
+}
+
+void appendUtf8(QString& out, QByteArrayView utf8) {
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        out.append(QLatin1StringView(utf8.data(), utf8.size()));
+        return;
+    }
+    // Decoded straight into the string; like fromUtf8 it drops a leading byte order mark.
+    thread_local QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype start = out.size();
+    out.resize(start + utf8.size());  // a UTF-8 text never has more UTF-16 units than bytes
+    const QChar* end = decoder.appendToBuffer(out.data() + start, utf8);
+    out.resize(end - out.constData());
+}
+
+}  // namespace tcpsrv

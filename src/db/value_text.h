@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArrayView>
+#include <QString>
+#include "core/date_format.h"
+
+// Writers of value text that append to a string in place, for the record stream, which
+// turns every value of a result into text: each gives the same characters as the QVariant
+// route (QVariant::toString, the stream's date form) without building a QVariant, a
+// QDateTime or a temporary string per value.
+namespace tcpsrv {
+
+// "YYYY/MM/DD", followed by " HH:mm:SS" unless the time is midnight.
+void appendStreamDate(QString& out, const DateTimeParts& parts);
+
+// The text QVariant gives a number: decimal for integers; for a double the shorter of the
+// plain and the exponent form of its shortest round-trip digits ("2.5", "1e+05", "1250000").
+void appendNumberText(QString& out, qint64 value);
+void appendNumberText(QString& out, double value);
+
+// The text of UTF-8 bytes (what QString::fromUtf8 gives).
+void appendUtf8(QString& out, QByteArrayView utf8);
+
+}  // namespace tcpsrv
