@@ -19,8 +19,12 @@ std::vector<DispatchEntry>& table() {
 
 const QString kZeroCount = QStringLiteral("000000");
 
+// A reply that cannot be sent (the client has gone) is written to the error log.
 bool sendReply(ConnectionState& connection, const QString& text) {
-    return connection.sink().send(text + globals().MsgTerminator);
+    if (connection.sink().send(text + globals().MsgTerminator)) return true;
+    ErrLog(QStringLiteral("fmTCPSrv_ExecMsg"), Failure{-1, QStringLiteral("reply not sent: connection closed (") +
+                                                              connection.label() + QLatin1Char(')')});
+    return false;
 }
 
 // A connection is logged in while the password it logged in with still matches the
