@@ -48,6 +48,44 @@ QStringEncoder& threadEncoder() {
     return encoder;
 }
 
+// The converter's Big5 bytes for every UTF-16 unit from 0x80 up, surrogates aside. Code
+// page 950 has no shift state and no mapping of several characters to one code, so text
+// encoded unit by unit from this table is byte for byte what the converter gives for the
+// whole text, several times faster; record streams encode megabytes.
+struct Big5Table {
+    quint16 code[0x10000];  // one or two bytes, the first in the high byte when there are two
+    quint8 length[0x10000];  // 0: not in the table (surrogates), the converter handles the text
+};
+
+const Big5Table& big5Table() {
+    static const Big5Table* const table = [] {
+        auto* t = new Big5Table{};
+        QStringEncoder encoder("Big5", QStringConverter::Flag::Stateless);
+        for (char32_t unit = 0x80; unit <= 0xFFFF; ++unit) {
+            const QChar c{char16_t(unit)};
+            if (c.isSurrogate()) continue;
+            char bytes[8];
+            encoder.resetState();
+            const qsizetype n = encoder.appendToBuffer(bytes, QStringView(&c, 1)) - bytes;
+            if (n == 1) t->code[unit] = quint8(bytes[0]);
+            else if (n == 2) t->code[unit] = quint16(quint8(bytes[0]) << 8 | quint8(bytes[1]));
+            else continue;
+            t->length[unit] = quint8(n);
+        }
+        return t;
+    }();
+    return *table;
+}
+
+QByteArray encodeWithConverter(QStringView text) {
+    // The converter holds back a high surrogate that ends the text, waiting for its pair.
+    const bool danglingSurrogate = text.back().isHighSurrogate();
+    if (danglingSurrogate) text.chop(1);
+    QByteArray out = threadEncoder().encode(text);
+    if (danglingSurrogate) out += '?';
+    return out;
+}
+
 }  // namespace
 
 QString decodeBig5(QByteArrayView bytes) {
@@ -85,11 +123,26 @@ QByteArray encodeBig5(QStringView text) {
         }
     if (ascii) return text.toLatin1();
 
-    // The converter holds back a high surrogate that ends the text, waiting for its pair.
-    const bool danglingSurrogate = text.back().isHighSurrogate();
-    if (danglingSurrogate) text.chop(1);
-    QByteArray out = threadEncoder().encode(text);
-    if (danglingSurrogate) out += '?';
+    const Big5Table& table = big5Table();
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* at = out.data();
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            *at++ = char(unit);
+            continue;
+        }
+        const quint16 code = table.code[unit];
+        switch (table.length[unit]) {
+        case 1: *at++ = char(code); break;
+        case 2:
+            *at++ = char(code >> 8);
+            *at++ = char(code & 0xFF);
+            break;
+        default: return encodeWithConverter(text);
+        }
+    }
+    out.truncate(at - out.constData());
     return out;
 }
 
