@@ -215,6 +215,7 @@ public:
             return;
         }
         case kFloat4: case kFloat8: case kNumeric: {
+            if (appendDecimalAsDouble(out, QByteArrayView(raw, length))) return;
             double number = 0;
             if (!readNumber(raw, length, &number) || !std::isfinite(number)) break;
             appendNumberText(out, number);

@@ -46,34 +46,20 @@ void appendNumberText(QString& out, qint64 value) {
     appendAscii(out, text, r.ptr);
 }
 
-void appendNumberText(QString& out, double value) {
-    if (!std::isfinite(value)) {
-        out.append(QVariant(value).toString());
-        return;
-    }
-    if (value == 0) {  // -0 too
-        out.append(u'0');
-        return;
-    }
-    // The shortest digits that read back as the same double, as "d.ddde+XX".
-    char sci[32];
-    const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
-    const char* e = std::find(sci, r.ptr, 'e');
-    char digits[20];
-    int count = 0;
-    for (const char* p = sci; p != e; ++p)
-        if (*p != '.') digits[count++] = *p;
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
-    const int point = exponent + 1;  // digits before the decimal point
+namespace {
 
+// Writes significant digits `digits[0..count)` (no leading or trailing zeros) with `point`
+// digits before the decimal point, in the shorter of the plain and the exponent form,
+// the plain one when both are as long: QVariant's text of a double.
+void appendShortestForm(QString& out, bool negative, const char* digits, int count, int point) {
+    const int exponent = point - 1;
     const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
     const int exponentLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
     const int plainLength = point <= 0 ? 2 - point + count : point < count ? count + 1 : point;
 
-    char text[32];
+    char text[40];
     char* at = text;
-    if (value < 0) *at++ = '-';
+    if (negative) *at++ = '-';
     if (plainLength <= exponentLength) {
         if (point <= 0) {
             *at++ = '0';
@@ -97,6 +83,73 @@ void appendNumberText(QString& out, double value) {
         at = writeDigits(at, std::abs(exponent), exponentDigits);
     }
     appendAscii(out, text, at);
+}
+
+}  // namespace
+
+void appendNumberText(QString& out, double value) {
+    if (!std::isfinite(value)) {
+        out.append(QVariant(value).toString());
+        return;
+    }
+    if (value == 0) {  // -0 too
+        out.append(u'0');
+        return;
+    }
+    // The shortest digits that read back as the same double, as "d.ddde+XX".
+    char sci[32];
+    const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+    const char* e = std::find(sci, r.ptr, 'e');
+    char digits[20];
+    int count = 0;
+    for (const char* p = sci; p != e; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    appendShortestForm(out, value < 0, digits, count, exponent + 1);
+}
+
+bool appendDecimalAsDouble(QString& out, QByteArrayView text) {
+    // Up to 15 significant digits every decimal survives the trip through a double, and its
+    // shortest digits are its own.
+    constexpr int kExactDigits = 15;
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    char digits[kExactDigits];
+    int count = 0;      // significant digits so far, trailing zeros included
+    int point = 0;      // digits before the decimal point, leading zeros excluded
+    int zeros = 0;      // zeros after the point before the first significant digit
+    bool seenPoint = false, seenDigit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        seenDigit = true;
+        if (count == 0 && c == '0') {
+            if (seenPoint) ++zeros;
+            continue;
+        }
+        if (count == kExactDigits) {
+            if (c != '0') return false;  // more digits than a double keeps exactly
+            if (!seenPoint) ++point;
+            continue;
+        }
+        digits[count++] = c;
+        if (!seenPoint) ++point;
+    }
+    if (!seenDigit) return false;
+    if (point > 300 || (seenPoint && point == 0 && zeros > 300)) return false;  // far from a normal double
+    while (count > 0 && digits[count - 1] == '0') --count;
+    if (count == 0) {
+        out.append(u'0');
+        return true;
+    }
+    appendShortestForm(out, negative, digits, count, seenPoint && point == 0 ? -zeros : point);
+    return true;
 }
 
 void appendUtf8(QString& out, QByteArrayView utf8) {

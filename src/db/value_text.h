@@ -16,6 +16,10 @@ void appendStreamDate(QString& out, const DateTimeParts& parts);
 // plain and the exponent form of its shortest round-trip digits ("2.5", "1e+05", "1250000").
 void appendNumberText(QString& out, qint64 value);
 void appendNumberText(QString& out, double value);
+// A decimal text ("-12.50", "0.0040") as appendNumberText writes the double it reads as,
+// without reading it; false (nothing written) when the text is not such a decimal or has
+// more significant digits than a double holds exactly.
+bool appendDecimalAsDouble(QString& out, QByteArrayView text);
 
 // The text of UTF-8 bytes (what QString::fromUtf8 gives).
 void appendUtf8(QString& out, QByteArrayView utf8);

@@ -40,6 +40,36 @@ TEST(StreamText, DoublesReadAsQVariantWritesThem) {
     }
 }
 
+TEST(StreamText, DecimalTextsAsTheDoublesTheyReadAs) {
+    const char* texts[] = {"1.25", "-7.50", "0.0040", "1250000.00", "100", "100000", "0", "-0.00", "0.0001",
+                           "123456789012345", "1234567890123450000", "0.000000000000000000000012345", "12300000000",
+                           "99999999999999.9", "5.", "1e5", "NaN", "", "-", ".", "1.2.3", "12345678901234567"};
+    for (const char* text : texts) {
+        QString fast;
+        const bool handled = appendDecimalAsDouble(fast, QByteArrayView(text, qsizetype(std::strlen(text))));
+        bool ok = false;
+        const double value = QByteArray(text).toDouble(&ok);
+        if (!handled) {
+            EXPECT_TRUE(fast.isEmpty()) << text;
+            continue;
+        }
+        EXPECT_TRUE(ok) << text;
+        EXPECT_EQ(fast, QVariant(value).toString()) << text;
+    }
+    // Amounts as a numeric(p, s) column holds them: up to 15 digits, 0 to 7 after the point.
+    QRandomGenerator random(1700);
+    for (int i = 0; i < 100000; ++i) {
+        const qint64 units = qint64(random.bounded(-1000000, 1000000)) * random.bounded(1, 1000000);
+        const int scale = random.bounded(0, 8);
+        QByteArray digits = QByteArray::number(std::abs(units)).rightJustified(scale + 1, '0');
+        if (scale > 0) digits.insert(digits.size() - scale, '.');
+        const QByteArray decimal = units < 0 ? "-" + digits : digits;
+        QString fast;
+        ASSERT_TRUE(appendDecimalAsDouble(fast, decimal)) << decimal.toStdString();
+        ASSERT_EQ(fast, QVariant(decimal.toDouble()).toString()) << decimal.toStdString();
+    }
+}
+
 TEST(StreamText, IntegersAndUtf8) {
     for (qint64 v : {qint64(0), qint64(-1), qint64(42), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
         QString out;

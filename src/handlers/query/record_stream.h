@@ -34,7 +34,7 @@ QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 
 // stream costs few sends and never more memory than one piece.
 class StreamWriter {
 public:
-    static constexpr int kPieceChars = 16 * 1024;
+    static constexpr int kPieceChars = 32 * 1024;
 
     explicit StreamWriter(ReplySink& sink) : sink_(sink) { buffer_.reserve(kPieceChars + 1024); }
 
