@@ -8,6 +8,7 @@
 #include <vector>
 #include "db/db_failure.h"
 #include "db/db_kind.h"
+#include "db/value_text.h"
 
 namespace tcpsrv {
 
@@ -77,6 +78,17 @@ public:
 
     bool isNull(int column) const override { return column >= int(row_.size()) || row_[column].isNull(); }
     QVariant value(int column) const override { return column < int(row_.size()) ? row_[column] : QVariant(); }
+
+    void appendStreamText(int column, QString& out) const override {
+        if (isNull(column)) return;
+        const QVariant& v = row_[column];
+        switch (v.typeId()) {
+        case QMetaType::LongLong: appendNumberText(out, qint64(v.toLongLong())); return;
+        case QMetaType::Double: appendNumberText(out, v.toDouble()); return;
+        case QMetaType::QString: out.append(*static_cast<const QString*>(v.constData())); return;
+        default: DbResult::appendStreamText(column, out);
+        }
+    }
     Failure failure() const override { return failure_; }
 
     // Moves the remaining rows into memory and frees the connection for the next statement.
