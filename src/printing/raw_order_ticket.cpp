@@ -58,6 +58,7 @@ QStringList closingRemarks(DbConnection& db, Failure* failure) {
                            failure);
     if (!result) return lines;
     while (result->next()) lines << result->text(0);
+    if (result->failure().isSet()) *failure = result->failure();
     return lines;
 }
 
@@ -97,6 +98,11 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
     const QString user = items.front().OrderUserID;
     orderTicketNumber(ctx, pvCopy);  // drawn for the series; the raw form does not print it
     const QString remark = combinedTablesRemark(db, header, &failure);
+    const QStringList closing = closingRemarks(db, &failure);
+    if (failure.isSet()) {
+        ErrLog(kProcedure, failure);
+        return false;
+    }
     const QString time5 = pvOrderTime.left(5);
     const bool noAmt = serverState().printOrderNoAmt() == QLatin1String("Y");
     const bool takeOutOrder = header.isTakeOut();
@@ -190,7 +196,7 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
             w.control(printMode(0)).control(kanjiMode(0));
         }
     }
-    for (const QString& line : closingRemarks(db, &failure)) w.line(QStringLiteral("    ") + line);
+    for (const QString& line : closing) w.line(QStringLiteral("    ") + line);
     if (s.chkLPTRemarkDW == QLatin1String("Y")) {
         w.control(printMode(0x0C)).control(kanjiMode(0x04));
         w.line().line().line(QStringLiteral("[") + ctx.curOpDate + QStringLiteral("]"));

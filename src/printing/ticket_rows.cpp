@@ -139,6 +139,7 @@ QString combinedTablesRemark(DbConnection& db, const OrderHeaderRow& header, Fai
                            failure);
     if (!result) return remark;
     while (result->next()) remark += QStringLiteral(" /") + result->text(0);
+    if (failure && result->failure().isSet()) *failure = result->failure();
     return remark;
 }
 

@@ -38,4 +38,28 @@ TEST_P(PrintSetupErrors, UnknownKindAndPortNotReadyAreReportedAndTheOrderStands)
 
 INSTANTIATE_TEST_SUITE_P(Db, PrintSetupErrors, testing::Values(Backend::Sqlite), backendName);
 
+class OrderTicketReadFailure : public OrderTest {
+protected:
+    QMap<QString, QString> kpSettings() const override {
+        return {{QStringLiteral("PrintOrder"), QStringLiteral("LPT1")},
+                {QStringLiteral("KPrinterType"), QStringLiteral("LPT2")},
+                {QStringLiteral("KPrintList"), QStringLiteral("Y")}};
+    }
+};
+
+// The closing lines cannot be read: the order ticket is not printed and the failure is
+// logged under the ticket's name; the order and the station ticket stand.
+TEST_P(OrderTicketReadFailure, ClosingLinesUnreadableSkipsTheTicketOnly) {
+    srv.exec(QStringLiteral("DROP TABLE xxCODE"));
+    ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("2"),
+                                        QStringLiteral("100"), {ItemLine{QStringLiteral("牛肉麵")}})),
+              QStringList{kAck});
+    EXPECT_TRUE(fromBig5(srv.portOutput(QStringLiteral("lpt2.out"), 1)).contains(QStringLiteral("PK出菜單-0001")));
+    EXPECT_TRUE(srv.home.readFile(QStringLiteral("lpt1.out")).isEmpty());
+    EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("frmTM88II_TM_LPTorder")));
+    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, OrderTicketReadFailure, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+
 }  // namespace
