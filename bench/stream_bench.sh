@@ -13,7 +13,8 @@ client="$build/bench/bench_stream"
 
 columns="n, label, amount, d, note"
 select="select $columns from bench_rows order by n"
-small="select n, label from bench_rows where n = 4242"
+# A small lookup on a small table, so the probe measures waiting, not a scan of the big one.
+small="select ParamID, ParamValue from xxPARAM where ParamID = 'OPDATE'"
 
 seconds() { python3 -c 'import sys; print(f"{float(sys.argv[1]):.3f}")' "$1"; }
 now() { date +%s.%N; }
