@@ -166,6 +166,8 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
                 if (sum.mainName.isEmpty() || sum.mainName != row.ItemName) continue;
                 itemLine(text, sum.mainQty, sum.total);
                 w.line(QStringLiteral("  -> ") + sum.remarkAndAddOns);
+                // The summary line's amount is printed, so it belongs in the subtotal too.
+                subtotal += sum.total;
                 sum.mainName.clear();
                 row.Qty -= sum.mainQty;
                 row.Amt -= sum.mainAmt;

@@ -64,8 +64,7 @@ TEST_P(GroupedOrderTicket, MainItemsSummedWithTheirAddOnSummary) {
               QStringList{kAck});
     const QString time = srv.scalar(QStringLiteral("SELECT OrderTime FROM ORDERI"));
     // The first 牛肉麵 carries the add-ons: printed with them and their total, then the
-    // remaining quantity alone. The subtotal adds the rows as left after the summary
-    // took its part, as the ticket always has.
+    // remaining quantity alone. The subtotal is the sum of every printed amount.
     const Bytes expected = orderTicketHead(QStringLiteral("點單> A2 - 1"), userLine(QStringLiteral("U01"), QStringLiteral("3"), time))
         .line(orderItem(QStringLiteral(" 牛肉麵  x 1"), QStringLiteral("200")))
         .line(QStringLiteral("  -> 加蛋(10)/加麵x2(40)"))
@@ -74,7 +73,7 @@ TEST_P(GroupedOrderTicket, MainItemsSummedWithTheirAddOnSummary) {
         .line(orderItem(QStringLiteral(" 套餐A  x 1"), QStringLiteral("200")))
         .line(orderItem(QStringLiteral("  -沙拉  x 1"), QStringLiteral("0")))
         .hex("1B 33 14").line(kRule39).hex("1B 33 46")
-        .line(QStringLiteral("    小計: 410元"))
+        .line(QStringLiteral("    小計: 610元"))
         .line(kThanks).line(kPayAtCounter)
         .line().line(QStringLiteral("[2025/01/02]"))
         .hex("1B 21 00 1C 21 00 1B 64 04 1B 69 01");
