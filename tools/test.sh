@@ -3,9 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/ci/install_packages.sh --tests
-eval "$(bash tools/ci/start_postgres.sh)"
+pg_env=$(bash tools/ci/start_postgres.sh)
+eval "$pg_env"
 export TCPSRV_REQUIRE_PG=1
-if [ -x tools/ci/start_cups.sh ]; then eval "$(bash tools/ci/start_cups.sh)"; fi
+if cups_env=$(bash tools/ci/start_cups.sh); then
+  eval "$cups_env"
+else
+  echo "warning: no CUPS print queue; the print-queue tests will be skipped" >&2
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
