@@ -33,7 +33,7 @@ n=$((terminals * orders))
 home=$(mktemp -d)
 serve sqlite "" "$home"
 direct=$(mktemp -d)
-sqlite3 "$direct/db" < "$here/db/sqlite/schema.sql"; sqlite3 "$direct/db" < "$here/db/sqlite/demo_data.sql"
+cat "$here/db/sqlite/schema.sql" "$here/db/demo_data.sql" "$here/db/sqlite/demo_data.sql" | sqlite3 "$direct/db"
 start=$(date +%s.%N); sqlite3 "$direct/db" < "$sql"; end=$(date +%s.%N)
 python3 -c "import sys; s=float(sys.argv[2])-float(sys.argv[1]); print(f'sqlite     direct  transactions={sys.argv[3]} seconds={s:.2f} tx/s={int(sys.argv[3])/s:.0f}')" "$start" "$end" "$n"
 rm -rf "$home" "$direct"
@@ -43,7 +43,7 @@ if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
   pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
   for db in tcpsrv_bench_orders tcpsrv_bench_orders_direct; do
     "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)" -c "CREATE DATABASE $db"
-    "${pg[@]}" -d $db -f "$here/db/postgresql/schema.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null
+    "${pg[@]}" -d $db -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null
   done
   home=$(mktemp -d)
   serve postgresql "Provider=PostgreSQL;Data Source=$TCPSRV_TEST_PG_HOST;Port=$TCPSRV_TEST_PG_PORT;Initial Catalog=tcpsrv_bench_orders;User ID=$TCPSRV_TEST_PG_USER;Password=$TCPSRV_TEST_PG_PASSWORD" "$home"

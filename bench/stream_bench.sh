@@ -60,7 +60,7 @@ if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
   pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
   pgdb=tcpsrv_bench_stream
   "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $pgdb WITH (FORCE)" -c "CREATE DATABASE $pgdb"
-  "${pg[@]}" -d $pgdb -f "$here/db/postgresql/schema.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null
+  "${pg[@]}" -d $pgdb -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null
   "${pg[@]}" -d $pgdb <<SQL
 CREATE TABLE bench_rows (n integer, label varchar(40), amount numeric(12,2), d timestamp(0), note varchar(40));
 INSERT INTO bench_rows SELECT x, '品項 ' || x, x * 1.25,

@@ -36,9 +36,10 @@ bool createFile(const QString& path, Failure* failure) {
 
 bool ensureEmbeddedDatabase(const QString& file, const QString& scriptsDir, Failure* failure) {
     if (QFileInfo::exists(file)) return true;
-    QString schema, demo;
+    QString schema, demo, kindDemo;
     if (!readScript(scriptsDir + QStringLiteral("/sqlite/schema.sql"), &schema, failure) ||
-        !readScript(scriptsDir + QStringLiteral("/sqlite/demo_data.sql"), &demo, failure))
+        !readScript(scriptsDir + QStringLiteral("/demo_data.sql"), &demo, failure) ||
+        !readScript(scriptsDir + QStringLiteral("/sqlite/demo_data.sql"), &kindDemo, failure))
         return false;
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
         setFailure(failure, Failure{76, QStringLiteral("Cannot create the folder of %1").arg(file)});
@@ -55,7 +56,7 @@ bool ensureEmbeddedDatabase(const QString& file, const QString& scriptsDir, Fail
         std::unique_ptr<SqliteConnection> db =
             SqliteConnection::open(building, connection, QStringLiteral("SQLite"), failure);
         ok = db && db->runScript(QStringLiteral("BEGIN;\n") + schema + QStringLiteral("\n;\n") + demo +
-                                     QStringLiteral("\n;\nCOMMIT;"),
+                                     QStringLiteral("\n;\n") + kindDemo + QStringLiteral("\n;\nCOMMIT;"),
                                  failure);
         // Leave the file self-contained (no write-ahead log beside it) before it is renamed.
         if (ok) ok = db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), nullptr, failure) &&

@@ -31,10 +31,7 @@ void DbTest::SetUp() {
         static std::atomic<int> counter{0};
         pgDatabase_ = QStringLiteral("tcpsrv_dbtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         QString error;
-        ASSERT_TRUE(env.recreateDatabase(pgDatabase_,
-                                         {scriptsDir() + QStringLiteral("/postgresql/schema.sql"),
-                                          scriptsDir() + QStringLiteral("/postgresql/demo_data.sql")},
-                                         &error))
+        ASSERT_TRUE(env.recreateDatabase(pgDatabase_, pgDemoScripts(), &error))
             << error.toStdString();
         connectionString = GetParam() == Backend::Libpq ? env.oleDbString(pgDatabase_) : env.odbcString(pgDatabase_);
     }

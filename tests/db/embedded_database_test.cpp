@@ -41,9 +41,11 @@ TEST(EmbeddedDatabase, BrokenScriptsLeaveNoFileBehind) {
     ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
     schema.write("CREATE TABLE a (x INTEGER);\nTHIS IS NOT SQL;\n");
     schema.close();
-    QFile demo(home.filePath(QStringLiteral("scripts/sqlite/demo_data.sql")));
-    ASSERT_TRUE(demo.open(QIODevice::WriteOnly));
-    demo.close();
+    for (const char* name : {"scripts/demo_data.sql", "scripts/sqlite/demo_data.sql"}) {
+        QFile demo(home.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(demo.open(QIODevice::WriteOnly));
+        demo.close();
+    }
     failure = Failure{};
     EXPECT_FALSE(ensureEmbeddedDatabase(file, home.filePath(QStringLiteral("scripts")), &failure));
     EXPECT_TRUE(failure.isSet());

@@ -4,9 +4,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace {
-QString sourceFile(const QString& relative) { return QStringLiteral(TCPSRV_SOURCE_DIR "/") + relative; }
-}  // namespace
 
 std::string backendName(const testing::TestParamInfo<Backend>& info) {
     switch (info.param) {
@@ -30,10 +27,7 @@ bool OrderServer::start(Backend kind, const QString& name, const QMap<QString, Q
     QString connection = QStringLiteral("Provider=SQLite;Data Source=") + home.file(QStringLiteral("data/tcpsrv.db"));
     if (kind != Backend::Sqlite) {
         pgDatabase = QStringLiteral("to%1_%2").arg(QCoreApplication::applicationPid()).arg(name.toLower()).left(60);
-        if (!pgEnv().recreateDatabase(pgDatabase,
-                                      {sourceFile(QStringLiteral("db/postgresql/schema.sql")),
-                                       sourceFile(QStringLiteral("db/postgresql/demo_data.sql"))},
-                                      error))
+        if (!pgEnv().recreateDatabase(pgDatabase, pgDemoScripts(), error))
             return false;
         connection = kind == Backend::Odbc ? pgEnv().odbcString(pgDatabase) : pgEnv().oleDbString(pgDatabase);
         home.setIni(QStringLiteral("PARAM"), QStringLiteral("GCNT"), connection);

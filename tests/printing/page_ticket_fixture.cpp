@@ -30,9 +30,7 @@ void PageTicketTest::SetUp() {
         static std::atomic<int> counter{0};
         pgDatabase_ = QStringLiteral("tcpsrv_page_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         QString error;
-        ASSERT_TRUE(env.recreateDatabase(pgDatabase_, {scripts + QStringLiteral("/postgresql/schema.sql"),
-                                                       scripts + QStringLiteral("/postgresql/demo_data.sql")},
-                                         &error))
+        ASSERT_TRUE(env.recreateDatabase(pgDatabase_, pgDemoScripts(), &error))
             << error.toStdString();
         connectionString = env.oleDbString(pgDatabase_);
     }

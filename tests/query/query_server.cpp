@@ -70,10 +70,7 @@ bool QueryServer::prepare(Backend kind, const QString& name, QString* error) {
     if (kind != Backend::Postgres) return true;
     pgDatabases_ << pgName(name);
     home.setIni(QStringLiteral("PARAM"), QStringLiteral("GCNT"), connectionString(name));
-    return pgEnv().recreateDatabase(pgName(name),
-                                    {sourceFile(QStringLiteral("db/postgresql/schema.sql")),
-                                     sourceFile(QStringLiteral("db/postgresql/demo_data.sql"))},
-                                    error);
+    return pgEnv().recreateDatabase(pgName(name), pgDemoScripts(), error);
 }
 
 bool QueryServer::launch(QString* error) {

@@ -3,6 +3,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+QStringList pgDemoScripts() {
+    const QString db = QStringLiteral(TCPSRV_SOURCE_DIR "/db");
+    return {db + QStringLiteral("/postgresql/schema.sql"), db + QStringLiteral("/demo_data.sql"),
+            db + QStringLiteral("/postgresql/demo_data.sql")};
+}
+
 PgEnv pgEnv() {
     PgEnv env;
     env.host = qEnvironmentVariable("TCPSRV_TEST_PG_HOST");

@@ -18,6 +18,10 @@ struct PgEnv {
 
 PgEnv pgEnv();
 
+// The scripts that make the demo database on PostgreSQL: schema, shared demo rows, the
+// PostgreSQL store link.
+QStringList pgDemoScripts();
+
 // In tests: skips when no server is configured, unless TCPSRV_REQUIRE_PG is set (CI), where
 // a missing server fails the test.
 #define REQUIRE_PG(env)                                                                  \
