@@ -37,7 +37,7 @@ TEST(ServiceTest, FirstStartWritesTheEchoDefaults) {
 }
 
 TEST(ServiceTest, MaxClientsThatIsNotAPositiveNumberGives32Slots) {
-    for (const QString value : {QStringLiteral("0"), QStringLiteral("abc")}) {
+    for (const QString& value : {QStringLiteral("0"), QStringLiteral("abc")}) {
         SCOPED_TRACE(value.toStdString());
         TempHome home;
         home.setIni(QStringLiteral("PARAM"), QStringLiteral("MaxClients"), value);
@@ -110,7 +110,7 @@ TEST(ServiceTest, UnreachableDatabaseKeepsThePortClosedAndHidesThePassword) {
     EXPECT_TRUE(log.contains(QStringLiteral("30秒後重試.")));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
     QThread::msleep(200);
-    for (const QString file : {QStringLiteral("tcpsrv.LOG"), QStringLiteral("tcpsrv.ERR")})
+    for (const QString& file : {QStringLiteral("tcpsrv.LOG"), QStringLiteral("tcpsrv.ERR")})
         EXPECT_FALSE(home.readText(file).contains(QStringLiteral("s3cret"))) << file.toStdString();
 }
 
