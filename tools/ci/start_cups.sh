@@ -3,6 +3,8 @@
 # PDF that Qt sends) unchanged to a file, for the end-to-end page print test (run as root).
 # Prints the environment the tests read (eval it).
 set -euo pipefail
+# Only the environment lines go to standard output; everything the tools print goes to stderr.
+exec 3>&1 1>&2
 queue=TCPSRV_PDF
 outdir=/var/tmp/tcpsrv-cups-pdf
 mkdir -p "$outdir"
@@ -32,5 +34,5 @@ done
 lpadmin -p "$queue" -v "tcpsrvpdf:/" -E 2>/dev/null
 cupsenable "$queue"
 cupsaccept "$queue"
-echo "export TCPSRV_TEST_CUPS_QUEUE=$queue"
-echo "export TCPSRV_TEST_CUPS_PDF_DIR=$outdir"
+echo "export TCPSRV_TEST_CUPS_QUEUE=$queue" >&3
+echo "export TCPSRV_TEST_CUPS_PDF_DIR=$outdir" >&3

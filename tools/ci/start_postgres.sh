@@ -2,6 +2,8 @@
 # Starts the local PostgreSQL cluster on loopback and creates the test role and databases.
 # Prints the environment the tests read (eval it).
 set -euo pipefail
+# Only the environment lines go to standard output; everything the tools print goes to stderr.
+exec 3>&1 1>&2
 version=$(ls /usr/lib/postgresql | sort -V | tail -n1)
 if ! pg_lsclusters -h | grep -q .; then
   pg_createcluster "$version" main >/dev/null
@@ -26,8 +28,8 @@ DO \$\$ BEGIN
   END IF;
 END \$\$;
 SQL
-echo "export TCPSRV_TEST_PG_HOST=127.0.0.1"
-echo "export TCPSRV_TEST_PG_PORT=$port"
-echo "export TCPSRV_TEST_PG_USER=$user"
-echo "export TCPSRV_TEST_PG_PASSWORD=$pass"
-echo "export TCPSRV_TEST_ODBC_DRIVER='PostgreSQL Unicode'"
+echo "export TCPSRV_TEST_PG_HOST=127.0.0.1" >&3
+echo "export TCPSRV_TEST_PG_PORT=$port" >&3
+echo "export TCPSRV_TEST_PG_USER=$user" >&3
+echo "export TCPSRV_TEST_PG_PASSWORD=$pass" >&3
+echo "export TCPSRV_TEST_ODBC_DRIVER='PostgreSQL Unicode'" >&3
