@@ -3,11 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/ci/install_packages.sh --tests
-pg_env=$(bash tools/ci/start_postgres.sh)
-eval "$pg_env"
+env_file=$(mktemp)
+trap 'rm -f "$env_file"' EXIT
+bash tools/ci/start_postgres.sh "$env_file"
+source "$env_file"
 export TCPSRV_REQUIRE_PG=1
-if cups_env=$(bash tools/ci/start_cups.sh); then
-  eval "$cups_env"
+if bash tools/ci/start_cups.sh "$env_file"; then
+  source "$env_file"
 else
   echo "warning: no CUPS print queue; the print-queue tests will be skipped" >&2
 fi

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Starts the local CUPS scheduler with a print queue that writes each job's document (the
 # PDF that Qt sends) unchanged to a file, for the end-to-end page print test (run as root).
-# Prints the environment the tests read (eval it).
+# Writes the environment the tests read to ENV_FILE (source it).
 set -euo pipefail
-# Only the environment lines go to standard output; everything the tools print goes to stderr.
-exec 3>&1 1>&2
+# The environment goes to the file named by the first argument, not to a pipe: the servers
+# started here would inherit the pipe and hold it open.
+env_file=${1:?usage: $0 ENV_FILE}
+: > "$env_file"
+source "$(dirname "$0")/detached.sh"
 queue=TCPSRV_PDF
 outdir=/var/tmp/tcpsrv-cups-pdf
 mkdir -p "$outdir"
@@ -24,7 +27,7 @@ if [ -n "\$6" ]; then cat "\$6"; else cat; fi > "$outdir/job-\$1.tmp" && mv "$ou
 BACKEND
 chmod 0700 "$backend"
 if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-  cupsd
+  detached cupsd
 fi
 for _ in $(seq 1 30); do
   lpstat -r 2>/dev/null | grep -q "is running" && break
@@ -34,5 +37,5 @@ done
 lpadmin -p "$queue" -v "tcpsrvpdf:/" -E 2>/dev/null
 cupsenable "$queue"
 cupsaccept "$queue"
-echo "export TCPSRV_TEST_CUPS_QUEUE=$queue" >&3
-echo "export TCPSRV_TEST_CUPS_PDF_DIR=$outdir" >&3
+echo "export TCPSRV_TEST_CUPS_QUEUE=$queue" >> "$env_file"
+echo "export TCPSRV_TEST_CUPS_PDF_DIR=$outdir" >> "$env_file"

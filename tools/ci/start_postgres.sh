@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts the local PostgreSQL cluster on loopback and creates the test role and databases.
-# Prints the environment the tests read (eval it).
+# Writes the environment the tests read to ENV_FILE (source it).
 set -euo pipefail
-# Only the environment lines go to standard output; everything the tools print goes to stderr.
-exec 3>&1 1>&2
+# The environment goes to the file named by the first argument, not to a pipe: the servers
+# started here would inherit the pipe and hold it open.
+env_file=${1:?usage: $0 ENV_FILE}
+: > "$env_file"
+source "$(dirname "$0")/detached.sh"
 version=$(ls /usr/lib/postgresql | sort -V | tail -n1)
 if ! pg_lsclusters -h | grep -q .; then
   pg_createcluster "$version" main >/dev/null
@@ -11,7 +14,7 @@ fi
 cluster=$(pg_lsclusters -h | head -n1)
 cver=$(echo "$cluster" | awk '{print $1}'); cname=$(echo "$cluster" | awk '{print $2}'); port=$(echo "$cluster" | awk '{print $3}')
 if ! pg_lsclusters -h | head -n1 | grep -q online; then
-  pg_ctlcluster "$cver" "$cname" start
+  detached pg_ctlcluster "$cver" "$cname" start
 fi
 for i in $(seq 1 30); do
   pg_isready -q -h 127.0.0.1 -p "$port" && break
@@ -28,8 +31,8 @@ DO \$\$ BEGIN
   END IF;
 END \$\$;
 SQL
-echo "export TCPSRV_TEST_PG_HOST=127.0.0.1" >&3
-echo "export TCPSRV_TEST_PG_PORT=$port" >&3
-echo "export TCPSRV_TEST_PG_USER=$user" >&3
-echo "export TCPSRV_TEST_PG_PASSWORD=$pass" >&3
-echo "export TCPSRV_TEST_ODBC_DRIVER='PostgreSQL Unicode'" >&3
+echo "export TCPSRV_TEST_PG_HOST=127.0.0.1" >> "$env_file"
+echo "export TCPSRV_TEST_PG_PORT=$port" >> "$env_file"
+echo "export TCPSRV_TEST_PG_USER=$user" >> "$env_file"
+echo "export TCPSRV_TEST_PG_PASSWORD=$pass" >> "$env_file"
+echo "export TCPSRV_TEST_ODBC_DRIVER='PostgreSQL Unicode'" >> "$env_file"
