@@ -53,9 +53,10 @@ ServerState& serverState() {
 QString formatCount(qint64 n) {
     constexpr int kWidth = 6;
     if (n >= 0) return QString::number(n).rightJustified(kWidth, QLatin1Char('0'));
-    // The sign takes one of the six places: the last five digits of the magnitude follow it.
+    // The magnitude is written with six places and its first character becomes the sign:
+    // -1 gives "-00001", -1234567 gives "-234567".
     const QString digits = QString::number(static_cast<quint64>(-(n + 1)) + 1).rightJustified(kWidth, QLatin1Char('0'));
-    return QLatin1Char('-') + digits.right(kWidth - 1);
+    return QLatin1Char('-') + digits.mid(1);
 }
 
 }  // namespace tcpsrv

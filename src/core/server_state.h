@@ -50,8 +50,9 @@ private:
 
 ServerState& serverState();
 
-// mvCntFmt: a count as six digits with leading zeros; a negative count as "-" and five
-// digits of its absolute value ("-00001"); a count of a million or more keeps its digits.
+// mvCntFmt: a count as six digits with leading zeros; a count of a million or more keeps
+// its digits. A negative count is its magnitude written the same way with the first
+// character replaced by "-" ("-00001" for -1).
 QString formatCount(qint64 n);
 
 }  // namespace tcpsrv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -12,10 +13,11 @@ TEST(ServerState, FormatCount) {
     const Case cases[] = {
         {0, "000000"}, {1, "000001"}, {42, "000042"}, {999999, "999999"}, {1000000, "1000000"},
         {123456789, "123456789"}, {-1, "-00001"}, {-99999, "-99999"}, {-123456, "-23456"},
-        {-1234567, "-34567"},
+        // a magnitude of a million or more keeps its digits; only the first gives way to the sign
+        {-1234567, "-234567"},
+        {std::numeric_limits<qint64>::min(), "-223372036854775808"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatCount(c.n), QString::fromLatin1(c.text)) << c.n;
-    EXPECT_EQ(formatCount(std::numeric_limits<qint64>::min()).size(), 6);
 }
 
 TEST(ServerState, GuardedValuesAndPasswordGeneration) {
