@@ -11,6 +11,7 @@ void RequestFramer::append(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> RequestFramer::next() {
+    if (tooLong_) return std::nullopt;
     const qsizetype from = std::max(start_, scanned_);
     const qsizetype end = buffer_.indexOf('\x03', from);
     if (end < 0) {
@@ -21,6 +22,11 @@ std::optional<QByteArray> RequestFramer::next() {
             scanned_ -= start_;
             start_ = 0;
         }
+        return std::nullopt;
+    }
+    if (end - start_ > kMaxRequestBytes) {
+        // The whole line may arrive in one read together with its terminator.
+        tooLong_ = true;
         return std::nullopt;
     }
     QByteArray request = buffer_.mid(start_, end - start_);

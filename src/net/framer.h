@@ -14,14 +14,16 @@ public:
     void append(const QByteArray& bytes);
     // The next complete request without its terminator.
     std::optional<QByteArray> next();
-    // True when the unterminated tail has grown beyond kMaxRequestBytes.
-    bool overflowed() const { return buffer_.size() - start_ > kMaxRequestBytes; }
+    // True when a request, complete or still unterminated, has grown beyond kMaxRequestBytes.
+    // Such a request is never handed out.
+    bool overflowed() const { return tooLong_ || buffer_.size() - start_ > kMaxRequestBytes; }
     qsizetype pendingBytes() const { return buffer_.size() - start_; }
 
 private:
     QByteArray buffer_;
     qsizetype start_ = 0;     // first byte not yet handed out
     qsizetype scanned_ = 0;   // bytes already searched for a terminator
+    bool tooLong_ = false;    // a terminated request was over the limit
 };
 
 }  // namespace tcpsrv

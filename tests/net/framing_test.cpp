@@ -33,6 +33,23 @@ TEST(FramerTest, ReportsAnUnterminatedRequestOverTheLimit) {
     EXPECT_TRUE(f.overflowed());
 }
 
+TEST(FramerTest, ACompleteRequestOverTheLimitIsNotHandedOut) {
+    // The line and its terminator arrive in one read: a request of exactly the limit passes,
+    // one byte more is refused even though it is terminated, and nothing after it runs.
+    RequestFramer atLimit;
+    atLimit.append(QByteArray(RequestFramer::kMaxRequestBytes, 'x') + '\x03');
+    const auto requests = drain(atLimit);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].size(), RequestFramer::kMaxRequestBytes);
+    EXPECT_FALSE(atLimit.overflowed());
+
+    RequestFramer over;
+    over.append(QByteArray("AB\x03", 3) + QByteArray(RequestFramer::kMaxRequestBytes + 1, 'x') +
+                QByteArray("\x03" "CD\x03", 4));
+    EXPECT_EQ(drain(over), (std::vector<QByteArray>{"AB"}));
+    EXPECT_TRUE(over.overflowed());
+}
+
 TEST(EnvelopeTest, SplitsByCharacterPositions) {
     struct Case {
         QString request, system, type, sub, body, header;
