@@ -59,6 +59,15 @@ std::vector<IniLine> readLines(const QString& file) {
     return lines;
 }
 
+// The private-profile reader drops a pair of matching single or double quotes that
+// enclose the whole value: Name="My Shop " reads as My Shop and a space.
+QString withoutQuotes(const QString& value) {
+    if (value.size() < 2) return value;
+    const QChar first = value.front();
+    if ((first != QLatin1Char('"') && first != QLatin1Char('\'')) || value.back() != first) return value;
+    return value.mid(1, value.size() - 2);
+}
+
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Where a section's lines are: its header line and one past its last line.
@@ -101,7 +110,7 @@ QString ReadINI(const QString& file, const QString& section, const QString& key)
     const auto range = findSection(lines, section);
     if (!range) return QString();
     const auto at = findKey(lines, *range, key);
-    return at ? lines[*at].value.left(kMaxValueChars) : QString();
+    return at ? withoutQuotes(lines[*at].value).left(kMaxValueChars) : QString();
 }
 
 void WriteINI(const QString& file, const QString& section, const QString& key, const QString& value) {

@@ -59,6 +59,31 @@ TEST_F(IniFileTest, ReadsWithPrivateProfileRules) {
     for (const auto& c : cases) EXPECT_EQ(get(c.section, c.key), c.expected) << c.section << '/' << c.key;
 }
 
+TEST_F(IniFileTest, EnclosingQuotesAreDropped) {
+    write(encodeBig5(QStringLiteral(
+        "[PARAM]\r\n"
+        "CustName=\"\u5c0f\u9910\u9928 \"\r\n"
+        "APName='Shop'\r\n"
+        "Empty=\"\"\r\n"
+        "One=\"\r\n"
+        "Mixed=\"x'\r\n"
+        "Inner=a \"b\" c\r\n"
+        "Open=\"x\r\n"
+        "Long=\"") + QString(300, QLatin1Char('q')) + QStringLiteral("\"\r\n")));
+    struct Case { const char* key; QString expected; };
+    const Case cases[] = {
+        {"CustName", QStringLiteral("\u5c0f\u9910\u9928 ")},  // the blank inside the quotes stays
+        {"APName", QStringLiteral("Shop")},
+        {"Empty", QString()},
+        {"One", QStringLiteral("\"")},
+        {"Mixed", QStringLiteral("\"x'")},
+        {"Inner", QStringLiteral("a \"b\" c")},
+        {"Open", QStringLiteral("\"x")},
+        {"Long", QString(255, QLatin1Char('q'))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(get("PARAM", c.key), c.expected) << c.key;
+}
+
 TEST_F(IniFileTest, MissingFileReadsEmpty) {
     EXPECT_EQ(get("PARAM", "PORTNO"), QString());
     EXPECT_EQ(ReadINI(dir_.filePath(QStringLiteral("no/such/dir.INI")), QStringLiteral("A"), QStringLiteral("B")), QString());
