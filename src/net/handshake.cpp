@@ -99,7 +99,8 @@ bool MsglsInfo(RequestContext& ctx, const QString&, QString& result) {
                          ctx.server.shutDownTime();
     if (!ctx.reply.send(ctx.server.mvAPID + QStringLiteral("LSINFO") + QStringLiteral("00000000") + text +
                         globals().MsgTerminator)) {
-        ErrLog(QStringLiteral("fmTCPSrv_MsglsInfo"), Failure{-1, QStringLiteral("connection closed")});
+        // Reported on the console as well (a notice that never blocks the server).
+        ErrLogBox(QStringLiteral("fmTCPSrv_MsglsInfo"), Failure{-1, QStringLiteral("connection closed")});
         result.clear();
         return false;
     }

@@ -3,7 +3,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include "core/console.h"
+#include "core/server_state.h"
 #include "net/handshake.h"
+#include "net/reply_sink.h"
+#include "net/request_context.h"
 #include "server_process.h"
 #include "wire_client.h"
 
@@ -32,6 +36,23 @@ TEST(LoginKindTextTest, NamesTheKindsOfTheMainAndMenuDatabases) {
         EXPECT_EQ(tcpsrv::loginKindText(QString::fromUtf8(c.main), c.menuOk, QString::fromUtf8(c.menu)),
                   QString::fromUtf8(c.text));
     }
+}
+
+TEST(ServerInformationTest, AFailureIsReportedOnTheConsoleAndAnsweredWithoutText) {
+    tcpsrv::ReplySink gone([](QByteArray) {});
+    gone.disconnected();
+    tcpsrv::DbSession db;
+    tcpsrv::ServerState server;
+    tcpsrv::RequestContext ctx{1, QStringLiteral("10.0.0.1"), QStringLiteral("00"), gone, db, server};
+    tcpsrv::console().takeBeeps();
+    tcpsrv::console().takeNotices();
+    QString result = QStringLiteral("stale");
+    EXPECT_FALSE(tcpsrv::MsglsInfo(ctx, QString(), result));
+    EXPECT_EQ(result, QString());
+    EXPECT_EQ(tcpsrv::console().takeBeeps(), 1);
+    const auto notices = tcpsrv::console().takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("處理程序: (fmTCPSrv_MsglsInfo)\r\n"))) << notices[0].text.toStdString();
 }
 
 QString sqlite(const TempHome& home, const QString& sql) {
