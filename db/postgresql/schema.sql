@@ -446,7 +446,8 @@ BEGIN
     ON CONFLICT (nocode, noby)
     DO UPDATE SET nonext = xxno.nonext + 1, upddate = now()
     RETURNING xxno.nonext - 1 INTO pnonext;
+    -- Above 999 the number has four digits or more of its own (lpad would cut it to four).
     pnonextstr := pnoby || CASE WHEN pnonext <= 999 THEN '-' || lpad(pnonext::text, 3, '0')
-                                ELSE lpad(pnonext::text, 4, '0') END;
+                                ELSE pnonext::text END;
 END
 $$;

@@ -35,13 +35,20 @@ TEST_P(Numbering, ANewSequenceStartsAtOneAndAdvances) {
     EXPECT_EQ(number, 1);
 }
 
-TEST_P(Numbering, NumberAbove999HasNoHyphen) {
-    exec(QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('PK', '20250102', 1000)"));
-    qint64 number = 0;
-    QString text;
-    ASSERT_TRUE(getXXNo(*conn, QStringLiteral("PK"), QStringLiteral("20250102"), &number, &text));
-    EXPECT_EQ(number, 1000);
-    EXPECT_EQ(text, QStringLiteral("202501021000"));
+TEST_P(Numbering, NumberAbove999HasNoHyphenAndAllItsDigits) {
+    const struct {
+        qint64 number;
+        const char* text;
+    } cases[] = {{999, "20250102-999"}, {1000, "202501021000"}, {10000, "2025010210000"}, {123456, "20250102123456"}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM xxNO"));
+        exec(QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('PK', '20250102', %1)").arg(c.number));
+        qint64 number = 0;
+        QString text;
+        ASSERT_TRUE(getXXNo(*conn, QStringLiteral("PK"), QStringLiteral("20250102"), &number, &text));
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+    }
 }
 
 TEST_P(Numbering, JoinsTheCallersTransaction) {
