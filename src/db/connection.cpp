@@ -20,6 +20,7 @@ QString DbResult::textOf(const QVariant& v) {
         return when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy/MM/dd"))
                                           : when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     }
+    if (v.typeId() == QMetaType::Double) return numberText(v.toDouble());
     return v.toString();
 }
 

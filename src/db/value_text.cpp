@@ -48,19 +48,22 @@ void appendNumberText(QString& out, qint64 value) {
 
 namespace {
 
+// Plain notation covers the decimal exponents of amounts, quantities and rates.
+constexpr int kPlainExponentMin = -5;
+constexpr int kPlainExponentEnd = 15;
+
 // Writes significant digits `digits[0..count)` (no leading or trailing zeros) with `point`
-// digits before the decimal point, in the shorter of the plain and the exponent form,
-// the plain one when both are as long: QVariant's text of a double.
+// digits before the decimal point: plainly ("100000", "0.00012") while the decimal
+// exponent is within the plain range, else in the exponent form ("1e+15", "1.5e-07").
 void appendShortestForm(QString& out, bool negative, const char* digits, int count, int point) {
     const int exponent = point - 1;
     const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
-    const int exponentLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
-    const int plainLength = point <= 0 ? 2 - point + count : point < count ? count + 1 : point;
+    const bool plain = exponent >= kPlainExponentMin && exponent < kPlainExponentEnd;
 
     char text[40];
     char* at = text;
     if (negative) *at++ = '-';
-    if (plainLength <= exponentLength) {
+    if (plain) {
         if (point <= 0) {
             *at++ = '0';
             *at++ = '.';
@@ -107,6 +110,12 @@ void appendNumberText(QString& out, double value) {
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
     appendShortestForm(out, value < 0, digits, count, exponent + 1);
+}
+
+QString numberText(double value) {
+    QString out;
+    appendNumberText(out, value);
+    return out;
 }
 
 bool appendDecimalAsDouble(QString& out, QByteArrayView text) {

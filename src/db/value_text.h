@@ -12,10 +12,12 @@ namespace tcpsrv {
 // "YYYY/MM/DD", followed by " HH:mm:SS" unless the time is midnight.
 void appendStreamDate(QString& out, const DateTimeParts& parts);
 
-// The text QVariant gives a number: decimal for integers; for a double the shorter of the
-// plain and the exponent form of its shortest round-trip digits ("2.5", "1e+05", "1250000").
+// The ordinary text of a number: decimal for integers; for a double its shortest round-trip
+// digits written plainly ("2.5", "100000", "0.0001"), in the exponent form only far from
+// the money range (from 1e+15 on, below 1e-05: "1e+15", "1e-06").
 void appendNumberText(QString& out, qint64 value);
 void appendNumberText(QString& out, double value);
+QString numberText(double value);
 // A decimal text ("-12.50", "0.0040") as appendNumberText writes the double it reads as,
 // without reading it; false (nothing written) when the text is not such a decimal or has
 // more significant digits than a double holds exactly.

@@ -1,7 +1,10 @@
 // The record stream's value text: the writers that skip QVariant give exactly what the
-// QVariant route gives, on every backend and for every kind of value.
+// QVariant route gives, on every backend and for every kind of value; numbers in their
+// ordinary form.
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QVariant>
+#include <cmath>
 #include <cstring>
 #include "db/value_text.h"
 #include "db_fixture.h"
@@ -11,19 +14,33 @@ using namespace tcpsrv;
 
 namespace {
 
-QString numberText(double value) {
-    QString out;
-    appendNumberText(out, value);
-    return out;
+// Qt's shortest round-trip digits, plainly for decimal exponents -5 to 14, else in the
+// exponent form.
+QString referenceText(double value) {
+    if (!std::isfinite(value)) return QVariant(value).toString();
+    if (value == 0) return QStringLiteral("0");
+    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const int exponent = scientific.mid(scientific.indexOf(u'e') + 1).toInt();
+    return exponent >= -5 && exponent < 15 ? QString::number(value, 'f', QLocale::FloatingPointShortest) : scientific;
 }
 
 }  // namespace
 
-TEST(StreamText, DoublesReadAsQVariantWritesThem) {
+TEST(StreamText, DoublesInTheirOrdinaryForm) {
+    // Amounts are written out in full; only numbers far from any amount take an exponent.
+    const std::pair<double, const char*> expected[] = {
+        {100000, "100000"}, {200000, "200000"}, {-300000, "-300000"}, {1250000, "1250000"}, {2.5, "2.5"},
+        {123456789012345.0, "123456789012345"}, {1e15, "1e+15"}, {1.5e21, "1.5e+21"}, {0.0001, "0.0001"},
+        {1e-5, "0.00001"}, {1.25e-5, "0.0000125"}, {1e-6, "1e-06"}, {-0.0, "0"}, {1e100, "1e+100"}};
+    for (const auto& [value, text] : expected) {
+        EXPECT_EQ(numberText(value), QLatin1String(text)) << value;
+        EXPECT_EQ(DbResult::textOf(QVariant(value)), QLatin1String(text)) << value;
+    }
+
     const double table[] = {1.25, 2.5, 5, 10, -7.75, 100000, 1250000, 123456, 1e15, 1e16, 1e21, 1.5e21, 0.001, 0.0001,
                             0.00012345, 1e-5, 123456789012.0, 12300000000.0, -0.0, 0.1, 1.0 / 3, 1e100, 1e-100,
                             5e-324, 1.7976931348623157e308, 12345678901234567.0, 9007199254740993.0};
-    for (double v : table) EXPECT_EQ(numberText(v), QVariant(v).toString()) << v;
+    for (double v : table) EXPECT_EQ(numberText(v), referenceText(v)) << v;
     for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity()})
         EXPECT_EQ(numberText(v), QVariant(v).toString());
@@ -34,9 +51,9 @@ TEST(StreamText, DoublesReadAsQVariantWritesThem) {
         const quint64 bits = random.generate64();
         double v;
         std::memcpy(&v, &bits, sizeof v);
-        ASSERT_EQ(numberText(v), QVariant(v).toString()) << bits;
+        ASSERT_EQ(numberText(v), referenceText(v)) << bits;
         const double decimal = double(random.bounded(1, 100000000)) * std::pow(10.0, random.bounded(-25, 25));
-        ASSERT_EQ(numberText(decimal), QVariant(decimal).toString()) << decimal;
+        ASSERT_EQ(numberText(decimal), referenceText(decimal)) << decimal;
     }
 }
 
@@ -54,7 +71,7 @@ TEST(StreamText, DecimalTextsAsTheDoublesTheyReadAs) {
             continue;
         }
         EXPECT_TRUE(ok) << text;
-        EXPECT_EQ(fast, QVariant(value).toString()) << text;
+        EXPECT_EQ(fast, referenceText(value)) << text;
     }
     // Amounts as a numeric(p, s) column holds them: up to 15 digits, 0 to 7 after the point.
     QRandomGenerator random(1700);
@@ -66,7 +83,7 @@ TEST(StreamText, DecimalTextsAsTheDoublesTheyReadAs) {
         const QByteArray decimal = units < 0 ? "-" + digits : digits;
         QString fast;
         ASSERT_TRUE(appendDecimalAsDouble(fast, decimal)) << decimal.toStdString();
-        ASSERT_EQ(fast, QVariant(decimal.toDouble()).toString()) << decimal.toStdString();
+        ASSERT_EQ(fast, referenceText(decimal.toDouble())) << decimal.toStdString();
     }
 }
 
@@ -138,7 +155,7 @@ TEST_P(StreamTextBackends, EveryKindOfValueAsTheVariantRouteWritesIt) {
         "(6, '2024/02/29 00:00:00', ' pad ', -123.4567, 12345678.9)"));
     expectSameAsVariantRoute(QStringLiteral("SELECT id, d, c, n, f FROM t_stream ORDER BY id"),
                              {QStringLiteral("-4"), QStringLiteral("2025/01/02 00:00:01"), QStringLiteral("tab\tsemi"),
-                              QStringLiteral("1250000"), QStringLiteral("1e+05")});
+                              QStringLiteral("1250000"), QStringLiteral("100000")});
 }
 
 TEST_P(StreamTextBackends, TheDatabasesOwnTypesAndOddValues) {

@@ -98,6 +98,15 @@ TEST_P(FixedQueries, QStoreReportsTheDay) {
     EXPECT_EQ(srv.request(QStringLiteral("VQ35QSTORE002025/01/02")), QStringLiteral("VQ35QSTORE00000000") + report);
 }
 
+TEST_P(FixedQueries, QStoreGuestCountIsWrittenInFull) {
+    order(QStringLiteral("A1-001"), QStringLiteral("A1"), QString(), 0, 1234567);
+    srv.exec(QStringLiteral("UPDATE TBLINFO SET TblSeat = 0"));
+    srv.exec(QStringLiteral("UPDATE TBLINFO SET TblSeat = 2469134 WHERE TblName = 'A1'"));
+    const QString reply = srv.request(QStringLiteral("VQ35QSTORE002025/01/02"));
+    EXPECT_TRUE(reply.endsWith(QStringLiteral("\r\n入座總客數    :1234567   \r\n\r\n    入座率    :  50%\r\n")))
+        << reply.toStdString();
+}
+
 TEST_P(FixedQueries, QStoreOfAnEmptyDay) {
     EXPECT_EQ(srv.request(QStringLiteral("VQ35QSTORE002024/12/31")),
               QStringLiteral("VQ35QSTORE00000000目前收銀總金額:0\r\n\r\n    支出總金額:0\r\n各班收銀(不含支出)\r\n\r\n"

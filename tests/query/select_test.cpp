@@ -33,6 +33,18 @@ TEST_P(Select, NoRowsIsTheBareHeader) {
     EXPECT_EQ(raw, QByteArray("VQ35SELECT00000000\x03"));
 }
 
+TEST_P(Select, AmountsAreWrittenOutInFull) {
+    srv.exec(QStringLiteral("INSERT INTO qt VALUES (3, 'a', NULL, 100000), (4, 'b', NULL, 99999.5)"));
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select rno, amt from qt where rno > 2 order by rno")),
+              QStringLiteral("VQ35SELECT00000000rno\tamt;3\t100000;4\t99999.5;RECORD_2"));
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select sum(amt) as total from qt where rno > 2")),
+              QStringLiteral("VQ35SELECT00000000total;199999.5;RECORD_1"));
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select sum(amt) + 100000.5 as total from qt where rno = 3")),
+              QStringLiteral("VQ35SELECT00000000total;200000.5;RECORD_1"));
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select amt * 2 as total from qt where rno = 3")),
+              QStringLiteral("VQ35SELECT00000000total;200000;RECORD_1"));
+}
+
 TEST_P(Select, ValuesWithDelimitersCannotSplitTheStream) {
     srv.exec(QStringLiteral("INSERT INTO qt VALUES (3, 'a;b' || %1 || 'c' || %2 || 'd', NULL, 1)")
                  .arg(srv.chr(9), srv.chr(3)));

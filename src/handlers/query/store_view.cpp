@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/server_state.h"
 #include "db/quoting.h"
+#include "db/value_text.h"
 #include "core/amount_format.h"
 #include "handlers/query/query_handlers.h"
 
@@ -93,7 +94,7 @@ bool StoreReport::build(QString* text) {
         return false;
     if (guests > 0) {
         line(QString());
-        labelled(QStringLiteral("入座總客數"), QString::number(guests));
+        labelled(QStringLiteral("入座總客數"), numberText(guests));
     }
     if (seats > 0 && guests > 0) {
         const long long rate = static_cast<long long>(std::floor(0.5 + 100 * guests / seats));
