@@ -24,9 +24,10 @@ namespace {
 const QString kProcedure = QStringLiteral("fmTCPSrv_MsgReturnOrder");
 constexpr int kReturnFields = 4;
 
+// The failure of a request goes to the error log; the failure reply carries no reason.
 bool fail(QString& result, const QString& reason, long number = 1) {
     ErrLogBox(kProcedure, Failure{number, reason});
-    result = reason;
+    result.clear();
     return false;
 }
 
@@ -90,7 +91,6 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
         const QString text = QStringLiteral("查不到原點單項目:") + rno;
         serverState().setStatusMsg(text);
         WriteLog(text);
-        result = text;
         return false;
     }
     const OrderItemRow& ordered = rows.front();

@@ -7,6 +7,7 @@
 #include "db/numbering.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
+#include "net/envelope.h"
 #include "orders/business_date.h"
 #include "orders/order_handlers.h"
 #include "orders/order_lock.h"
@@ -28,10 +29,10 @@ constexpr int kItemFields = 15;
 // Sequence numbers drawn before giving up on finding a free order number.
 constexpr int kMaxNumberAttempts = 1000;
 
-// The failure of a request: error log, reason for the failure reply.
+// The failure of a request goes to the error log; the failure reply carries no reason.
 bool fail(QString& result, const QString& reason, long number = 1) {
     ErrLogBox(kProcedure, Failure{number, reason});
-    result = reason;
+    result.clear();
     return false;
 }
 
@@ -129,7 +130,6 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
             QString noStr;
             if (attempt == kMaxNumberAttempts || !getXXNo(*db, noCode, orderNoBy, &order.tblSeq, &noStr)) {
                 showStatus(QStringLiteral("自動編號程序錯誤"));
-                result = QStringLiteral("自動編號程序錯誤");
                 return false;
             }
             order.orderPID = tblName + QLatin1Char('-') + QString::number(order.tblSeq);
@@ -157,7 +157,8 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
 
     const QString batchTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     for (int i = 1; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty()) continue;
+        // Only blanks make a line empty: a line of TABs is an item line (with empty fields).
+        if (trimSpaces(lines[i]).isEmpty()) continue;
         const QStringList f = lines[i].split(QLatin1Char('\t'));
         if (f.size() < kItemFields)
             return fail(result, QStringLiteral("ORDERB item line %1 has %2 fields, %3 needed").arg(i).arg(f.size()).arg(kItemFields));

@@ -73,12 +73,15 @@ TEST_P(OrderIntake, BadRequestsRollBackAndFailAfterTheAcknowledgement) {
         {"header with 6 fields", QStringLiteral("VQ35ORDERB001\t1\tA1\t2\t540\tU01;") + kChicken.text(QStringLiteral("A1"))},
         {"item line with 14 fields",
          orderA1({kChicken}) + QLatin1Char(';') + kSoup.text(QStringLiteral("A1")).section(QLatin1Char('\t'), 0, 13)},
+        // only blanks make a line empty; TABs make an item line of empty fields
+        {"item line of three TABs", orderA1({kChicken}) + QStringLiteral(";\t\t\t")},
     };
     for (const Case& c : cases) {
         const QStringList replies = srv.exchange(c.request);
         ASSERT_EQ(replies.size(), 2) << c.what;
         EXPECT_EQ(replies[0], kAck) << c.what;
-        EXPECT_TRUE(replies[1].startsWith(QStringLiteral("VQ35ORDERB12000000"))) << c.what;
+        // the failure reply carries no reason
+        EXPECT_EQ(replies[1], QStringLiteral("VQ35ORDERB12000000")) << c.what;
         EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERH")), QStringLiteral("0")) << c.what;
         EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("0")) << c.what;
     }
@@ -90,7 +93,7 @@ TEST_P(OrderIntake, DatabaseFailureInsideTheTransactionRollsBack) {
     const QStringList replies = srv.exchange(orderA1({kChicken}));
     ASSERT_EQ(replies.size(), 2);
     EXPECT_EQ(replies[0], kAck);
-    EXPECT_TRUE(replies[1].startsWith(QStringLiteral("VQ35ORDERB12000000")));
+    EXPECT_EQ(replies[1], QStringLiteral("VQ35ORDERB12000000"));
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERH")), QStringLiteral("0"));
     // the server goes on serving
     srv.exec(QStringLiteral("CREATE TABLE TBLINFO (TblName VARCHAR(40), SeqCount INTEGER)"));
@@ -170,7 +173,7 @@ TEST_P(ItemReturn, BadRequestsChangeNothing) {
         const QStringList replies = srv.exchange(request);
         ASSERT_EQ(replies.size(), 2) << request.toStdString();
         EXPECT_EQ(replies[0], kReturnAck);
-        EXPECT_TRUE(replies[1].startsWith(QStringLiteral("VQ35RTNODR32000000"))) << replies[1].toStdString();
+        EXPECT_EQ(replies[1], QStringLiteral("VQ35RTNODR32000000")) << request.toStdString();
     }
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("2"));
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT DelMark FROM ORDERI WHERE RNo = ") + soup), QString());
