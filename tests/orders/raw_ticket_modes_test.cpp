@@ -148,6 +148,43 @@ TEST_P(ListAllOrderTicket, SecondBatchFollowsTheFirstAfterTheSeparator) {
     expectBytes(srv.portOutput(QStringLiteral("lpt1.out"), 2).mid(firstTicket.size()), two);
 }
 
+// chkPrintOrderSVC "Y" on a ticket of one batch: the service charge and the total come
+// from the whole open order, at the rate of the parameters.
+class OrderServiceOrderTicket : public OrderTest {
+protected:
+    QMap<QString, QString> kpSettings() const override {
+        return {{QStringLiteral("PrintOrder"), QStringLiteral("LPT1")},
+                {QStringLiteral("chkPrintOrderTotal"), QStringLiteral("Y")},
+                {QStringLiteral("chkPrintOrderSVC"), QStringLiteral("Y")}};
+    }
+};
+
+TEST_P(OrderServiceOrderTicket, SecondBatchShowsTheWholeOrderWithItsServiceCharge) {
+    srv.exec(QStringLiteral("UPDATE xxPARAM SET ParamValue = 'y' WHERE ParamID = 'CalcService'"));
+    srv.exec(QStringLiteral("UPDATE xxPARAM SET ParamValue = '15%' WHERE ParamID = 'Servicerate'"));
+    ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("A7"), QStringLiteral("2"),
+                                        QStringLiteral("100"), {item(QStringLiteral("牛排"), QStringLiteral("NM"), 100, 1, 100)})),
+              QStringList{kAck});
+    const QByteArray firstTicket = srv.portOutput(QStringLiteral("lpt1.out"), 1);
+    QThread::msleep(1100);  // a new batch time
+    ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("A7"), QStringLiteral("2"),
+                                        QStringLiteral("90"),
+                                        {item(QStringLiteral("沙拉"), QStringLiteral("NM"), 50, 1, 50),
+                                         item(QStringLiteral("白飯"), QStringLiteral("NS"), 20, 2, 40)})),
+              QStringList{kAck});
+    const QString second = srv.scalar(QStringLiteral("SELECT OrderTime FROM ORDERI WHERE ItemName = '沙拉'"));
+    // the order: 100 + 50 + 40 = 190, of which 40 exempt; service = Int(0.5 + 150 * 15 / 100) = 23
+    Bytes expected = orderTicketHead(QStringLiteral("點單> A7 - 1"), userLine(QStringLiteral("U01"), QStringLiteral("2"), second));
+    expected.line(orderItem(QStringLiteral(" 沙拉  x 1"), QStringLiteral("50")))
+        .line(orderItem(QStringLiteral(" 白飯  x 2"), QStringLiteral("40")))
+        .hex("1B 33 14").line(kRule39).hex("1B 33 46")
+        .line(QStringLiteral("    小計: 90元")).line(QStringLiteral("  總消費: 190元")).line(QStringLiteral("  服務費: 23元 "))
+        .hex("1B 21 30 1C 21 0C").line(QStringLiteral("    合計: 213元")).hex("1B 21 00 1C 21 00")
+        .line(kThanks).line(kPayAtCounter).line().line(QStringLiteral("[2025/01/02]"))
+        .hex("1B 21 00 1C 21 00 1B 64 04 1B 69 01");
+    expectBytes(srv.portOutput(QStringLiteral("lpt1.out"), 2).mid(firstTicket.size()), expected);
+}
+
 // chkLPTRemarkDW "Y" and the parameter PrintOrderCopy "Y": closing lines in double width
 // with the business date; a return prints its ticket and a copy that draws no number.
 class ReturnWithCopy : public OrderTest {
@@ -339,6 +376,7 @@ TEST_P(DeliveryPackTicket, DineInPacksOnlyItemsOfATakeAwayServiceType) {
 #define ALL_BACKENDS testing::Values(Backend::Sqlite, Backend::Postgres, Backend::Odbc), backendName
 INSTANTIATE_TEST_SUITE_P(Db, GroupedOrderTicket, ALL_BACKENDS);
 INSTANTIATE_TEST_SUITE_P(Db, ListAllOrderTicket, ALL_BACKENDS);
+INSTANTIATE_TEST_SUITE_P(Db, OrderServiceOrderTicket, ALL_BACKENDS);
 INSTANTIATE_TEST_SUITE_P(Db, ReturnWithCopy, ALL_BACKENDS);
 INSTANTIATE_TEST_SUITE_P(Db, DeliveryPackTicket, ALL_BACKENDS);
 
