@@ -269,6 +269,7 @@ void PrintKPortItem(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t&
     doc.bold(true);
     doc.fontSize(14);
     doc.text(QStringLiteral("  第") + QString::number(ordinal) + QStringLiteral("項\r\n"));
+    doc.moveY(20);
     doc.fontName(kArial);
     doc.bold(true);
     doc.fontSize(s.KPItemFontSize);

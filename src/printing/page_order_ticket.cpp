@@ -245,6 +245,7 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
     doc.fontSize(10);
     doc.moveY(100);
     doc.setX(50 + s.TMXLT);
+    doc.paragraph(QString());  // the footer line, empty on this ticket
     doc.bold(false);
     doc.text(u'[' + ctx.curOpDate + QStringLiteral("] \r\n"));
     doc.endDoc();

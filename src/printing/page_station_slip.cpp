@@ -40,15 +40,17 @@ bool isTakeAwayOrder(const OrderHeaderRow& header, const QString& orderPID) {
 }
 
 // The item query of the station, summed per item ("Y"), in menu order ("S"), or per
-// summed item with user and batch ("ITEM").
-QString menuOrderItemsSql(const KPortCall& call, const QString& mode) {
+// summed item with user and batch ("ITEM"). With `wholeRows` the menu-order query reads
+// every column of the rows.
+QString menuOrderItemsSql(const KPortCall& call, const QString& mode, bool wholeRows = false) {
     const bool item = mode == QLatin1String("ITEM");
     const bool summed = mode != QLatin1String("S");
     const QString keys = item ? QStringLiteral("i.StoreID, i.OrderUserID, i.OrderTime , i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , i.Price , "
                                                "i.PriceCap, i.ServType, i.RefKPType , i.Remark")
                               : QStringLiteral("i.StoreID, i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , i.Price , i.PriceCap, "
                                                "i.ServType, i.RefKPType , i.Remark");
-    QString sql = item ? QStringLiteral("Select i.StoreID, i.OrderUserID, i.OrderTime ,i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , "
+    QString sql = wholeRows ? QStringLiteral("Select i.* ")
+                  : item ? QStringLiteral("Select i.StoreID, i.OrderUserID, i.OrderTime ,i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , "
                                         "i.PriceCap, i.ServType, i.RefKPType , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt ")
                        : QStringLiteral("Select i.StoreID, i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , i.PriceCap, "
                                         "i.ServType, i.RefKPType , i.Remark , ") +
@@ -82,8 +84,7 @@ private:
     void readOrderValues();
     void numberSeries();
     void stationSlip();
-    void stationRow(PageDocument& doc, const std::vector<OrderItemRow>& rows, size_t& i, const QString& rowFormat,
-                    double rowSize);
+    void stationRow(PageDocument& doc, const std::vector<OrderItemRow>& rows, size_t& i, const QString& rowFormat);
     void itemSlips();
     QString itemNumber(const OrderItemRow& row, bool longMode, bool* isNew);
     void markItem(const OrderItemRow& row, const QString& sno);
@@ -262,7 +263,7 @@ void StationCall::stationSlip() {
     }
     itemCount_ = 0;
     for (size_t i = 0; i < slipRows_.size(); ++i)
-        stationRow(doc, slipRows_, i, rowFormat, rowSize);
+        stationRow(doc, slipRows_, i, rowFormat);
 
     doc.rule(0, page::kRuleWidth);
     doc.moveY(100);
@@ -280,11 +281,12 @@ void StationCall::stationSlip() {
 }
 
 void StationCall::stationRow(PageDocument& doc, const std::vector<OrderItemRow>& rows, size_t& i,
-                             const QString& rowFormat, double rowSize) {
+                             const QString& rowFormat) {
     const OrderItemRow& row = rows[i];
+    // After a red mark line the rows return to the kitchen font size, in every layout.
     const auto backToRowFont = [&] {
         doc.fontName(kArial);
-        doc.fontSize(rowSize);
+        doc.fontSize(page::kKitchenFontSize);
     };
     if (row.ItemName == QLatin1String("---")) {
         doc.rule(0, page::kRuleWidth);
@@ -440,6 +442,16 @@ void StationCall::itemSlips() {
     Failure failure;
     if (itemMode) {
         if (!readOrderItems(run_.ctx.db, menuOrderItemsSql(call_, mode), &rows, &failure))
+            ErrLog(kProc, failure);
+        // A summed row stands for rows of this order: its slip shows the order and table.
+        for (OrderItemRow& row : rows) {
+            row.OrderPID = header_.OrderPID;
+            row.TblName = header_.TblName;
+        }
+    } else if (mode == QLatin1String("S") && stationPrinted_) {
+        // The station slip's menu-order rows hold only the columns it prints; the item slips
+        // read the same rows whole (order, user, the row that receives the item number).
+        if (!readOrderItems(run_.ctx.db, menuOrderItemsSql(call_, mode, true), &rows, &failure))
             ErrLog(kProc, failure);
     } else if (mode == QLatin1String("Y") && stationPrinted_) {
         if (!readOrderItems(run_.ctx.db, batchItemsSql(call_), &rows, &failure))

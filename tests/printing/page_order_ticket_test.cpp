@@ -83,6 +83,7 @@ TEST_P(PageOrderTicketTest, S1LayoutOfADineInBatchWithTotals) {
         QStringLiteral("size 10"),
         QStringLiteral("y+100"),
         QStringLiteral("x 140"),
+        QStringLiteral("para \"\""),
         QStringLiteral("bold 0"),
         QStringLiteral("text \"[2025/01/02] \\r\\n\""),
         QStringLiteral("end"),

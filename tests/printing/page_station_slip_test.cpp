@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "page_ticket_fixture.h"
 #include "printing/page_station_slip.h"
 #include "printing/print_settings.h"
@@ -26,11 +27,12 @@ protected:
     }
 
     std::vector<PageDocument> build(const SlipFormSettings& s, const QString& list, const QString& item,
-                                    qint64* slipNo = nullptr, bool bellDone = false) {
+                                    qint64* slipNo = nullptr, bool bellDone = false,
+                                    const QString& orderPID = QStringLiteral("A5-3")) {
         PrintContext ctx = context();
         std::vector<PageDocument> docs;
         qint64 no = -1;
-        const KPortCall call{QStringLiteral("A5-3"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+        const KPortCall call{orderPID, QStringLiteral("12:30:00"), QStringLiteral("PK"),
                              QStringLiteral("KITCHEN"), list, item};
         EXPECT_TRUE(buildKPortSlips(ctx, s, call, bellDone, &docs, &no));
         if (slipNo)
@@ -196,6 +198,103 @@ TEST_P(PageStationSlipTest, AlertQuantityAndOrderLayouts) {
     dump = build(order, QStringLiteral("Y"), QStringLiteral("N"))[0].dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("table \"<2150|^650|>850\" \"      品名|數量|金額;\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("table \"2170|^570|^910\" \"宮保雞丁-大|1|340;\"")));
+    // The rows start at 13 points; after a red notice they go back to the kitchen font size.
+    const int soupRow = int(dump.indexOf(QStringLiteral("table \"2170|^570|^910\" \"酸辣湯 退1份|退|-80;\"")));
+    ASSERT_GT(soupRow, 3);
+    EXPECT_EQ(dump.mid(soupRow - 3, 3),
+              (QStringList{QStringLiteral("text \"  ..<<通知>>.. \\r\\n\""), QStringLiteral("font \"Arial\""),
+                           QStringLiteral("size 12")}));
+    EXPECT_EQ(dump.mid(soupRow + 1, 6),
+              (QStringList{QStringLiteral("font \"8 cpi\""), QStringLiteral("size 12"),
+                           QStringLiteral("text \"          \\r\\n\""), QStringLiteral("y-250"),
+                           QStringLiteral("font \"Arial\""), QStringLiteral("size 12")}));
+}
+
+TEST_P(PageStationSlipTest, LongItemSlips) {
+    addOrder(QStringLiteral("A6-1"), QStringLiteral("A6"), 1, 6, 2);
+    Item set{QStringLiteral("商業午餐"), QStringLiteral("S1"), 1, 200, 200};
+    Item egg{QStringLiteral("加蛋"), QStringLiteral("A1"), 1, 10, 10};
+    Item soup{QStringLiteral("酸辣湯"), QStringLiteral("NM"), -1, -80, 80};
+    addItems(QStringLiteral("A6-1"), QStringLiteral("12:30:00"), {set, egg, soup});
+    SlipFormSettings longSize;
+    longSize.KPLongSize = QStringLiteral("Y");
+    const auto docs = build(longSize, QStringLiteral("N"), QStringLiteral("Y"), nullptr, false, QStringLiteral("A6-1"));
+    // The set takes its add-on along; the total counts the rows of the batch (no station slip).
+    ASSERT_EQ(docs.size(), 2u);
+    const QStringList expected = {
+        QStringLiteral("docname \".出菜條號: 0001\""),
+        QStringLiteral("start"),
+        QStringLiteral("spacing 50"),
+        QStringLiteral("linespacing 110"),
+        QStringLiteral("align 0"),
+        QStringLiteral("bold 1"),
+        QStringLiteral("size 16"),
+        QStringLiteral("x 300"),
+        QStringLiteral("text \"0001  桌號: A6-1\\r\\n\""),
+        QStringLiteral("bold 0"),
+        QStringLiteral("size 10"),
+        QStringLiteral("align 6"),
+        QStringLiteral("text \" 點單時間:12:30    印單時間:12:34:56\\r\\n\""),
+        QStringLiteral("y+50"),
+        QStringLiteral("text \" 服務員: POS1\\r\\n\""),
+        QStringLiteral("y+50"),
+        QStringLiteral("bold 1"),
+        QStringLiteral("size 14"),
+        QStringLiteral("text \"  第1項\\r\\n\""),
+        QStringLiteral("y+20"),
+        QStringLiteral("font \"Arial\""),
+        QStringLiteral("bold 1"),
+        QStringLiteral("size 18"),
+        QStringLiteral("align 6"),
+        QStringLiteral("border 3"),
+        QStringLiteral("spacing 50"),
+        QStringLiteral("linespacing 110"),
+        QStringLiteral("table \"<2800|^850;\" \"商業午餐|1;\""),
+        QStringLiteral("text \"    -(加蛋)\\r\\n\""),
+        QStringLiteral("y+50"),
+        QStringLiteral("size 12"),
+        QStringLiteral("text \"  <2025/01/02> 共3項\""),
+        QStringLiteral("font \"control\""),
+        QStringLiteral("text \"C\""),
+        QStringLiteral("end"),
+        QStringLiteral("docname \"tcpsrv\""),
+    };
+    EXPECT_EQ(docs[0].dump(), expected);
+    const QStringList soupSlip = docs[1].dump();
+    const int server = int(soupSlip.indexOf(QStringLiteral("text \" 服務員: POS1\\r\\n\"")));
+    ASSERT_GT(server, 0);
+    EXPECT_EQ(soupSlip[server - 1], QStringLiteral("font \"8 cpi (RED)\""));
+    EXPECT_TRUE(soupSlip.contains(QStringLiteral("text \"  第2項\\r\\n\"")));
+    EXPECT_TRUE(soupSlip.contains(QStringLiteral("table \"<2800|^850;\" \"[退]酸辣湯 1份|[退];\"")));
+    EXPECT_FALSE(soupSlip.contains(QStringLiteral("font \"control\"")));
+    // Long slips number their rows; the add-on keeps no number of its own.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '商業午餐'")), QStringLiteral("0001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '酸辣湯'")), QStringLiteral("0002"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '加蛋'")), QString());
+}
+
+TEST_P(PageStationSlipTest, MenuOrderItemSlipsAreNumberedAndReprinted) {
+    addOrder(QStringLiteral("A7-1"), QStringLiteral("A7"), 1, 7, 2);
+    addItems(QStringLiteral("A7-1"), QStringLiteral("12:30:00"),
+             {Item{QStringLiteral("麻婆豆腐")}, Item{QStringLiteral("炒青菜")}});
+    SlipFormSettings menuOrder;
+    menuOrder.KPSortByType = QStringLiteral("S");
+    auto docs = build(menuOrder, QStringLiteral("Y"), QStringLiteral("Y"), nullptr, true, QStringLiteral("A7-1"));
+    ASSERT_EQ(docs.size(), 3u);
+    for (size_t i = 1; i < docs.size(); ++i) {
+        const QStringList dump = docs[i].dump();
+        EXPECT_TRUE(dump.front().endsWith(QStringLiteral("[桌次_A7-1] 菜條號: 000%1\"").arg(i))) << dump.front().toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("text \"熱炒-000%1  A7-1\"").arg(i))) << i;
+        EXPECT_TRUE(dump.contains(QStringLiteral("text \" 點單: U01          印單時間:12:34:56\\r\\n\""))) << i;
+    }
+    // Every row keeps its item number, so the next call reprints them.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT KSMark) FROM ORDERI WHERE OrderPID = 'A7-1' AND KSMark <> ''")).toInt(), 2);
+    exec(QStringLiteral("UPDATE ORDERI SET KPMark = '0001' WHERE OrderPID = 'A7-1'"));
+    docs = build(menuOrder, QStringLiteral("Y"), QStringLiteral("Y"), nullptr, true, QStringLiteral("A7-1"));
+    ASSERT_EQ(docs.size(), 3u);
+    for (size_t i = 1; i < docs.size(); ++i)
+        EXPECT_TRUE(docs[i].dump().contains(QStringLiteral("text \"熱炒-補000%1  A7-1\"").arg(i))) << i;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'SK' AND NoBy = '20250102'")).toInt(), 3);
 }
 
 TEST_P(PageStationSlipTest, ContinuationPageAtThreeDashes) {
@@ -259,6 +358,16 @@ TEST_P(PageStationSlipTest, SummedRowsAndOneSlipPerSummedItem) {
             if (line.startsWith(QStringLiteral("table \"<2800|^850;\"")))
                 bodies << line.section(u' ', 2);
     EXPECT_TRUE(bodies.contains(QStringLiteral("\"白飯|2;\""))) << bodies.join(u',').toStdString();
+    // A summed item's slip still names its order and table.
+    for (size_t i = 1; i < docs.size(); ++i) {
+        const QStringList dump = docs[i].dump();
+        EXPECT_TRUE(dump.front().contains(QStringLiteral("[桌次_A3-1]"))) << dump.front().toStdString();
+        const auto heading = std::find_if(dump.begin(), dump.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("text \"熱炒-"));
+        });
+        ASSERT_NE(heading, dump.end());
+        EXPECT_TRUE(heading->endsWith(QStringLiteral("  A3-1\""))) << heading->toStdString();
+    }
     // Both rows of the summed item carry its number.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT KSMark) FROM ORDERI WHERE ItemName = '白飯'")).toInt(), 1);
     EXPECT_FALSE(scalar(QStringLiteral("SELECT KSMark FROM ORDERI WHERE ItemName = '白飯'")).isEmpty());

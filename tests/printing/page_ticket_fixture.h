@@ -5,6 +5,7 @@
 #include <memory>
 #include "db/connection.h"
 #include "printing/print_context.h"
+#include "qstring_printer.h"
 
 // A fresh database (embedded SQLite, or PostgreSQL through libpq) with the schema and demo
 // data, a settings store of its own, and helpers to put one order batch in it.
