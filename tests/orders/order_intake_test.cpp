@@ -89,14 +89,19 @@ TEST_P(OrderIntake, BadRequestsRollBackAndFailAfterTheAcknowledgement) {
 }
 
 TEST_P(OrderIntake, DatabaseFailureInsideTheTransactionRollsBack) {
-    srv.exec(QStringLiteral("DROP TABLE TBLINFO"));
-    const QStringList replies = srv.exchange(orderA1({kChicken}));
-    ASSERT_EQ(replies.size(), 2);
-    EXPECT_EQ(replies[0], kAck);
-    EXPECT_EQ(replies[1], QStringLiteral("VQ35ORDERB12000000"));
-    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERH")), QStringLiteral("0"));
+    // a table the transaction writes is missing: the numbering table, or TBLINFO after it
+    const QString tables[] = {QStringLiteral("xxNO"), QStringLiteral("TBLINFO")};
+    for (const QString& table : tables) {
+        srv.exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table));
+        const QStringList replies = srv.exchange(orderA1({kChicken}));
+        ASSERT_EQ(replies.size(), 2) << table.toStdString();
+        EXPECT_EQ(replies[0], kAck);
+        EXPECT_EQ(replies[1], QStringLiteral("VQ35ORDERB12000000")) << table.toStdString();
+        EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERH")), QStringLiteral("0"));
+        srv.exec(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(table));
+    }
+    EXPECT_TRUE(srv.server.errorOutput().contains(QStringLiteral("自動編號程序錯誤")));
     // the server goes on serving
-    srv.exec(QStringLiteral("CREATE TABLE TBLINFO (TblName VARCHAR(40), SeqCount INTEGER)"));
     EXPECT_EQ(srv.exchange(orderA1({kChicken})), QStringList{kAck});
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("1"));
 }
