@@ -32,7 +32,8 @@ DbKind kindFor(const QString& providerName, const QString& connectionString) {
     if (prefix == QLatin1String("MSDASQL")) return pgSql;
     if (prefix == QLatin1String("MICROSO")) return access;
     if (prefix == QLatin1String("POSTGRE")) return pgSql;
-    if (prefix == QLatin1String("SQLITE")) return sqlite;
+    // Every provider name the embedded backend opens ("SQLite", "SQLite.1", "SQLite3").
+    if (prefix.startsWith(QLatin1String("SQLITE"))) return sqlite;
     return other;
 }
 

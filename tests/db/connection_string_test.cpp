@@ -95,6 +95,8 @@ TEST(DbKind, FollowsTheKindTableWithThePostgreSqlTestFirst) {
          " SELECT @@IDENTITY AS 'NewRNo' "},
         {"PostgreSQL", "Provider=PostgreSQL;Data Source=db1", "PG_SQL", "now()", "'", " SELECT lastval() AS NewRNo "},
         {"SQLite", "Provider=SQLite;Data Source=a.db", "SQLITE", "now()", "'", " SELECT last_insert_rowid() AS NewRNo "},
+        {"SQLite.1", "Provider=SQLite.1;Data Source=a.db", "SQLITE", "now()", "'", " SELECT last_insert_rowid() AS NewRNo "},
+        {"sqlite3", "Provider=sqlite3;Data Source=a.db", "SQLITE", "now()", "'", " SELECT last_insert_rowid() AS NewRNo "},
         {"SQLOLEDB", "Provider=SQLOLEDB;Data Source=pg;Extended Properties=postgresql", "PG_SQL", "now()", "'",
          " SELECT lastval() AS NewRNo "},
         // Mentioned only as the very first word: the provider prefix decides.
