@@ -75,6 +75,21 @@ ColumnClass classOfDeclaredType(const QString& declared) {
     return ColumnClass::Number;
 }
 
+// The text of the current row's column is a date as the database stores dates:
+// "YYYY/MM/DD hh:mm:ss", the form of date literals and of now().
+bool isStoredDate(sqlite3_stmt* stmt, int column) {
+    static constexpr char kShape[] = "0000/00/00 00:00:00";
+    constexpr int kLength = sizeof kShape - 1;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!text || sqlite3_column_bytes(stmt, column) != kLength) return false;
+    for (int i = 0; i < kLength; ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == '0' ? !digit : text[i] != kShape[i]) return false;
+    }
+    DateTimeParts parts;
+    return parseDateTimeParts(QByteArrayView(text, kLength), &parts);
+}
+
 class SqliteResult final : public DbResult {
 public:
     // `stmt` has been stepped once; `hasRow` tells whether that step produced a row.
@@ -89,12 +104,17 @@ public:
                 c.cls = classOfDeclaredType(c.typeName);
             } else {
                 // An expression: the first row's storage class decides, for the whole result.
+                // Text in the stored date form (max(OrderDate), for example) is a date.
                 const int storage = hasRow ? sqlite3_column_type(stmt_, i) : SQLITE_NULL;
                 c.cls = storage == SQLITE_TEXT ? ColumnClass::Text : ColumnClass::Number;
                 c.typeName = storage == SQLITE_TEXT ? QStringLiteral("TEXT")
                              : storage == SQLITE_FLOAT ? QStringLiteral("REAL")
                              : storage == SQLITE_BLOB  ? QStringLiteral("BLOB")
                                                        : QStringLiteral("INTEGER");
+                if (storage == SQLITE_TEXT && isStoredDate(stmt_, i)) {
+                    c.cls = ColumnClass::Date;
+                    c.typeName = QStringLiteral("DATETIME");
+                }
             }
             columns_.push_back(c);
         }

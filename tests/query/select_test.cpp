@@ -33,6 +33,11 @@ TEST_P(Select, NoRowsIsTheBareHeader) {
     EXPECT_EQ(raw, QByteArray("VQ35SELECT00000000\x03"));
 }
 
+TEST_P(Select, DatesComputedByTheStatementAreDates) {
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT01select min(d) as first, max(d) as last, count(*) as n from qt")),
+              QStringLiteral("VQ35SELECT00000000first\tlast\tn;DBType_D\tD\tN;2025/01/02\t2025/01/02 18:05:09\t2;RECORD_1"));
+}
+
 TEST_P(Select, AmountsAreWrittenOutInFull) {
     srv.exec(QStringLiteral("INSERT INTO qt VALUES (3, 'a', NULL, 100000), (4, 'b', NULL, 99999.5)"));
     EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select rno, amt from qt where rno > 2 order by rno")),
