@@ -129,12 +129,17 @@ bool Service::openDatabases() {
     server.setDbServerName(serverNameOf(*mainConn));
 
     // The menu database: GCNTMENU, or for the VQ35 system the main string naming VQ35MENU
-    // instead of VQSQL. Letter case is kept: file paths are case-sensitive here.
+    // instead of VQSQL; on the embedded default that is the embedded file itself. Letter case
+    // is kept: file paths are case-sensitive here.
     QString menuString = ReadINI(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("GCNTMENU")).trimmed();
-    if (server.mvAPID == QLatin1String("VQ35") && menuString.isEmpty() && !gcnt.trimmed().isEmpty()) {
-        menuString = gcnt.trimmed();
-        menuString.replace(QLatin1String("VQSQL"), QLatin1String("VQ35MENU"), Qt::CaseInsensitive);
-        menuString = withDatabasePassword(menuString);
+    if (server.mvAPID == QLatin1String("VQ35") && menuString.isEmpty()) {
+        if (gcnt.trimmed().isEmpty()) {
+            menuString = mainString;
+        } else {
+            menuString = gcnt.trimmed();
+            menuString.replace(QLatin1String("VQSQL"), QLatin1String("VQ35MENU"), Qt::CaseInsensitive);
+            menuString = withDatabasePassword(menuString);
+        }
     }
     ServiceInfo info;
     info.mainProvider = mainConn->providerName();

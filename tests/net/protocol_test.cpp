@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QThread>
 #include "server_process.h"
+#include "qstring_printer.h"
 #include "wire_client.h"
 
 namespace {
@@ -137,10 +138,8 @@ TEST_F(ProtocolTest, ServerRequestReportsRowsAffected) {
               QStringLiteral("VQ35SERVER00000003"));
     EXPECT_EQ(client_.request(QStringLiteral("VQ35SERVER00update t3 set a = a + 1")), QStringLiteral("VQ35SERVER00000003"));
     EXPECT_EQ(client_.request(QStringLiteral("VQ35SERVER00delete from t3 where a = 4")), QStringLiteral("VQ35SERVER00000001"));
-    // No menu database behind the embedded default: code 07 with the database layer's text.
-    const QString menu = client_.request(QStringLiteral("VQ35SERVER04update t3 set a = 1"));
-    EXPECT_TRUE(menu.startsWith(QStringLiteral("VQ35SERVER07000000"))) << menu.toStdString();
-    EXPECT_GT(menu.size(), 18);
+    // On the embedded default the menu database is the embedded file itself.
+    EXPECT_EQ(client_.request(QStringLiteral("VQ35SERVER04update t3 set a = 1")), QStringLiteral("VQ35SERVER00000002"));
 }
 
 TEST_F(ProtocolTest, InvalidBig5BytesDoNotHurtTheServer) {

@@ -114,17 +114,13 @@ TEST_P(FixedQueries, QStoreOfAnEmptyDay) {
 }
 
 TEST_P(FixedQueries, GetUsrStreamsTheUsersOfTheMenuDatabase) {
-    // The embedded database has no menu database: the request fails with a reason.
-    if (srv.backend == Backend::Sqlite) {
-        const QString reply = srv.request(QStringLiteral("VQ35GETUSR00"));
-        EXPECT_TRUE(reply.startsWith(QStringLiteral("VQ35GETUSR33000000"))) << reply.toStdString();
-        EXPECT_GT(reply.size(), 18);
-        return;
-    }
-    // PostgreSQL: the main string serves as the menu string.
+    // The main string serves as the menu string: the embedded file itself on the default.
+    // PostgreSQL folds the column names to lower case.
+    const QString names = srv.backend == Backend::Sqlite ? QStringLiteral("UserID\tUserName\tUserPWD;")
+                                                         : QStringLiteral("userid\tusername\tuserpwd;");
     EXPECT_EQ(srv.request(QStringLiteral("VQ35GETUSR00")),
-              QStringLiteral("VQ35GetUsr00000000userid\tusername\tuserpwd;0001\t店長\t1111;0002\t領班\t2222;"
-                             "0003\t服務生\t3333;RECORD_3"));
+              QStringLiteral("VQ35GetUsr00000000") + names +
+                  QStringLiteral("0001\t店長\t1111;0002\t領班\t2222;0003\t服務生\t3333;RECORD_3"));
     srv.exec(QStringLiteral("DELETE FROM ID_USER"));
     EXPECT_EQ(srv.request(QStringLiteral("VQ35GETUSR00")), QStringLiteral("VQ35GetUsr00000000"));
 }

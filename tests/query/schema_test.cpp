@@ -131,9 +131,14 @@ TEST_P(SchemaOnMenu, ListsTheMenuDatabase) {
 
 QUERY_BACKENDS(SchemaOnMenu);
 
-// Without a menu database (the embedded one has none) the "04" listings fail before their
-// header.
-class SchemaMenuClosed : public QueryTest {};
+// A menu database that does not open: the "04" listings fail before their header.
+class SchemaMenuClosed : public QueryTest {
+protected:
+    void beforeLaunch() override {
+        srv.home.setIni(QStringLiteral("PARAM"), QStringLiteral("GCNTMENU"),
+                        QStringLiteral("Provider=SQLite;Data Source=") + srv.home.file(QStringLiteral("missing/menu.db")));
+    }
+};
 
 TEST_P(SchemaMenuClosed, AnswersTheFailureCodes) {
     EXPECT_EQ(srv.request(QStringLiteral("VQ35SCHEMA04ABCDEF")), QStringLiteral("VQ35SCHEMA13000000"));
