@@ -148,7 +148,9 @@ bool TM_LPTpack(PrintContext& ctx, const QString& pvTblName, const QString& pvTb
         customer.addr1 = QStringLiteral(" _______ 路/街\r\n");
         customer.addr2 = QStringLiteral("              號\r\n               樓");
         CustomerInfo found;
-        if (lookupDeliveryCustomer(db, header, &found, &failure) && found.found) customer = found;
+        // A failed lookup is logged and the blank block printed: the food still goes out.
+        if (!lookupDeliveryCustomer(db, header, &found, &failure)) ErrLog(kPack, failure);
+        else if (found.found) customer = found;
         w.control(printMode(0x20)).control(kanjiMode(0x04));
         w.line(QStringLiteral("客戶：") + customer.name);
         w.line(QStringLiteral("電話：") + customer.phone);

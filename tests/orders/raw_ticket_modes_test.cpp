@@ -345,7 +345,22 @@ TEST_P(DeliveryPackTicket, CustomerByNumberAndUnknownCustomerOfADeliveryArea) {
         .line(QStringLiteral("客戶：")).line(QStringLiteral("電話："))
         .line(QStringLiteral("地址： _______ 路/街\r\n               號\r\n               樓")).line(QStringLiteral("備註："))
         .hex("1B 21 00 1C 21 00").line(QStringLiteral(" 歡迎再度光臨")).hex("1B 64 04 1B 69 01");
-    expectBytes(srv.portOutput(QStringLiteral("lpt1.out"), 2).mid(firstOut.size()), second);
+    const QByteArray secondOut = srv.portOutput(QStringLiteral("lpt1.out"), 2);
+    expectBytes(secondOut.mid(firstOut.size()), second);
+
+    // the customer table unreadable: the lookup failure is logged and the ticket still
+    // prints, with the blank customer block
+    srv.exec(QStringLiteral("DROP TABLE Cust"));
+    const QString t3 = orderAndReturn(QStringLiteral("91"), QStringLiteral("4"), QStringLiteral("張小姐"), dumplings);
+    Bytes third = packHead(QStringLiteral("張小姐 - 1"), QString(), t3);
+    third.line(pad(QStringLiteral("水餃"), 16) + padLeft(QStringLiteral("-1"), 4));
+    packTotals(third, QStringLiteral("  部門X9 : -1份"), QStringLiteral("小計:-80元"));
+    third.hex("1B 21 20 1C 21 04")
+        .line(QStringLiteral("客戶：")).line(QStringLiteral("電話："))
+        .line(QStringLiteral("地址： _______ 路/街\r\n               號\r\n               樓")).line(QStringLiteral("備註："))
+        .hex("1B 21 00 1C 21 00").line(QStringLiteral(" 歡迎再度光臨")).hex("1B 64 04 1B 69 01");
+    expectBytes(srv.portOutput(QStringLiteral("lpt1.out"), 3).mid(secondOut.size()), third);
+    EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("frmTM88II_TM_LPTpack")));
 }
 
 TEST_P(DeliveryPackTicket, DineInPacksOnlyItemsOfATakeAwayServiceType) {
