@@ -90,7 +90,8 @@ TEST(PageLayout, ThePreviewSeparatesColumnsWithHash) {
     PageDocument doc;
     doc.setColumnSeparator(u'#');
     doc.table(QStringLiteral("<1500|<1500"), QStringLiteral("時間#內容|說明;"));
-    const auto items = texts(layoutDocument(doc, QStringLiteral("標楷體")).pages[0]);
+    const auto laid = layoutDocument(doc, QStringLiteral("標楷體"));
+    const auto items = texts(laid.pages[0]);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->text, QStringLiteral("時間"));
     EXPECT_EQ(items[1]->text, QStringLiteral("內容|說明"));
