@@ -1,0 +1,87 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <memory>
+#include "platform/path_map.h"
+
+namespace tcpsrv {
+
+class SettingsStore;
+
+// Everything the program reads at start: paths, the INI keys of PARAM, the defaults file.
+// Immutable: every field is const, and a reload (SIGHUP) builds a new one that replaces
+// the old one in one step. Requests keep the one they started with.
+struct ServerConfig {
+    // Program and files.
+    const QString programFolder;    // the folder that plays the program folder (--home)
+    const QString installFolder;    // where the database scripts and the defaults file lie
+    const QString baseName = QStringLiteral("tcpsrv");  // executable base name
+    const QString iniFile;
+    const QString logFile;
+    const QString errFile;
+    const QString settingsFile;     // the per-user settings store (--settings)
+
+    // Who and where.
+    const QString curUserID;
+    const QString curPCName;
+
+    // Protocol.
+    const QString fieldDelim = QStringLiteral(";");
+    const QString msgTerminator = QString(QChar(3));
+    const QString apid = QStringLiteral("VQ35");      // mvAPID
+    const QString portNo = QStringLiteral("3501");    // mvPortNo
+    const int maxClients = 32;                        // mvMaxClients
+    const QString apName = QStringLiteral("餐飲系統");
+
+    // Shop and display.
+    const QString custName;
+    const QString corpName;
+    const QString calendar = QStringLiteral("YYYY/MM/DD");
+    const QString dateSep = QStringLiteral("/");
+    const QString logoFile;
+    const QString amtFmt = QStringLiteral("#,##0");
+    const QString captionFile;
+
+    // Databases: GCNT and GCNTMENU as written in the INI file (empty GCNT: the embedded file).
+    const QString gcnt;
+    const QString gcntMenu;
+    const bool noUpdateStoreIP = false;
+
+    // Daily tasks ("HH:mm" or empty).
+    const QString reStartTime;
+    const QString rebootTime;
+    const QString checkDDTime;
+    const QString checkDDType;
+
+    // A reply write that makes no progress for this long ends its connection.
+    const int writeTimeoutSeconds = 60;
+
+    // Client paths (INI section PATHMAP).
+    const platform::PathMap pathMap;
+
+    // Factory passwords and keys of the defaults file (LoginPWD, EchoPassword, DbPassword, StoreDbKey).
+    const QMap<QString, QString> defaults;
+
+    // A key of the defaults file; "" when it is missing.
+    QString defaultValue(const QString& key) const { return defaults.value(key); }
+};
+
+// What start-up knows before the configuration is read.
+struct ConfigSources {
+    QString programFolder;
+    QString installFolder;
+    QString baseName = QStringLiteral("tcpsrv");
+    QString settingsFile;
+    QString defaultsFile;  // empty: installFolder/tcpsrv.defaults
+};
+
+// Reads the INI file of the program folder and the defaults file. Never fails: missing keys
+// take their defaults.
+std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& sources);
+
+// mvCntFmt: a count as six digits with leading zeros; a count of a million or more keeps
+// its digits. A negative count is its magnitude written the same way with the first
+// character replaced by "-" ("-00001" for -1).
+QString formatCount(qint64 n);
+
+}  // namespace tcpsrv
