@@ -16,7 +16,7 @@ public:
     };
 
     PathMap() = default;
-    explicit PathMap(QList<Root> roots);
+    explicit PathMap(QList<Root> roots) : roots_(std::move(roots)) {}
 
     const QList<Root>& roots() const { return roots_; }
 
