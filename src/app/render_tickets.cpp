@@ -6,25 +6,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
-#include <atomic>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include "core/globals.h"
-#include "core/ini_file.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
 #include "db/embedded_database.h"
 #include "db/quoting.h"
+#include "net/runtime.h"
 #include "orders/business_date.h"
-#include "printing/delivery_queue.h"
-#include "printing/page_layout.h"
-#include "printing/page_print_queue.h"
-#include "printing/page_printers.h"
-#include "printing/page_raw_picture.h"
-#include "printing/page_renderer.h"
+#include "printing/print_forms.h"
 #include "printing/print_routes.h"
+#include "printing/render_sink.h"
 
 namespace tcpsrv {
 
@@ -32,65 +24,25 @@ namespace {
 
 void say(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 
-// A file name part without the characters file systems refuse.
-QString fileSafe(QString text) {
-    static const QString bad = QStringLiteral("/\\:*?\"<>| ");
-    for (QChar& c : text)
-        if (bad.contains(c) || c.unicode() < 32)
-            c = u'_';
-    return text.left(80);
-}
-
-class PictureWriter {
-public:
-    explicit PictureWriter(const QString& folder) : dir_(folder) {}
-
-    void write(const QString& printer, const QString& title, const std::vector<QImage>& pages) {
-        std::lock_guard lock(mutex_);
-        const int ticket = ++tickets_;
-        for (size_t p = 0; p < pages.size(); ++p) {
-            const QString name = QStringLiteral("%1-%2-%3-p%4.png")
-                                     .arg(ticket, 2, 10, QLatin1Char('0'))
-                                     .arg(fileSafe(printer), fileSafe(title))
-                                     .arg(p + 1);
-            const QString path = dir_.filePath(name);
-            if (pages[p].save(path)) {
-                files_ << path;
-            } else {
-                say(QStringLiteral("tcpsrv: cannot write ") + path);
-                failed_ = true;
-            }
-        }
-    }
-    QStringList files() const { return files_; }
-    bool failed() const { return failed_; }
-
-private:
-    QDir dir_;
-    std::mutex mutex_;
-    int tickets_ = 0;
-    QStringList files_;
-    bool failed_ = false;
-};
-
-bool openMainDatabase(std::unique_ptr<DbConnection>* conn) {
-    QString connection = ReadINI(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT")).trimmed();
+bool openMainDatabase(const ServerConfig& config, std::unique_ptr<DbConnection>* conn) {
+    QString connection = config.gcnt;
     if (connection.isEmpty()) {
         Failure failure;
         const QString scripts = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("db"));
-        if (!ensureEmbeddedDatabase(QDir(globals().programFolder).filePath(QStringLiteral("data/tcpsrv.db")), scripts,
+        if (!ensureEmbeddedDatabase(QDir(config.programFolder).filePath(QStringLiteral("data/tcpsrv.db")), scripts,
                                     &failure)) {
             say(QStringLiteral("tcpsrv: ") + failure.description);
             return false;
         }
-        connection = embeddedDatabaseConnectionString(globals().programFolder);
+        connection = embeddedDatabaseConnectionString(config.programFolder);
     }
     Failure failure;
-    if (!ConnectADO(connection, conn, &failure)) {
+    const OdbcDrivers drivers{config.odbcDriverSqlServer, config.odbcDriverJet, config.odbcDriverOracle};
+    if (!ConnectADO(connection, conn, &failure, drivers)) {
         say(QStringLiteral("tcpsrv: cannot open the main database: ") + failure.description);
         return false;
     }
-    SetDBType(**conn);
+    (*conn)->setAppLogIdentity(AppLogIdentity{config.curUserID, config.curPCName, config.baseName});
     return true;
 }
 
@@ -107,7 +59,7 @@ bool isReturnBatch(DbConnection& db, const QString& orderPID, const QString& ord
 
 }  // namespace
 
-int runRenderTickets(const QString& home, const QStringList& args) {
+int runRenderTickets(Runtime& runtime, const QStringList& args) {
     if (args.size() != 3) {
         say(QStringLiteral("usage: tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR"));
         return 2;
@@ -117,8 +69,9 @@ int runRenderTickets(const QString& home, const QStringList& args) {
         say(QStringLiteral("tcpsrv: cannot create ") + args[2]);
         return 1;
     }
+    const std::shared_ptr<const ServerConfig> config = runtime.config();
     std::unique_ptr<DbConnection> db;
-    if (!openMainDatabase(&db))
+    if (!openMainDatabase(*config, &db))
         return 1;
     Failure failure;
     if (!db->begin(&failure)) {
@@ -126,39 +79,33 @@ int runRenderTickets(const QString& home, const QStringList& args) {
         return 1;
     }
 
-    PictureWriter writer(args[2]);
-    setAssumeAllPrintersInstalled(true);
-    PagePrintQueue::instance().setDeliver([&writer](const PageJob& job, QString* error) {
-        const LaidOutDocument laid = layoutDocument(job.document, job.baseFont);
-        if (!laid.problems.isEmpty())
-            *error = laid.problems.join(QStringLiteral("; "));
-        writer.write(job.printer, laid.name.isEmpty() ? QStringLiteral("ticket") : laid.name, renderToImages(laid));
-        return laid.problems.isEmpty();
-    });
-    setRawTicketCapture([&writer](const RawTicket& ticket) {
-        writer.write(ticket.port, ticket.procedure, {rawTicketPicture(ticket.init + ticket.body)});
-    });
-
-    const QDate businessDate = orderBusinessDate(*db);
-    PrintContext ctx{*db, businessDate.toString(QStringLiteral("yyyyMMdd")),
-                     businessDate.toString(QStringLiteral("yyyy/MM/dd"))};
+    const QDateTime now = runtime.platform().clock->now();
+    const QDate businessDate = orderBusinessDate(*db, now.date());
+    const ServiceSnapshot service{.kind = kindOf(*db)};
+    PrintForms forms;
+    RenderSink sink(args[2]);
+    PrintContext ctx{*db,
+                     *config,
+                     service,
+                     runtime.state(),
+                     runtime.console(),
+                     runtime.settings(),
+                     forms,
+                     sink,
+                     businessDate.toString(QStringLiteral("yyyyMMdd")),
+                     businessDate.toString(QStringLiteral("yyyy/MM/dd")),
+                     now};
     if (isReturnBatch(*db, orderPID, orderTime))
-        ItemReturn_Print(ctx, orderPID, orderTime);
+        printReturnBatch(ctx, orderPID, orderTime);
     else
         printOrderBatch(ctx, orderPID, orderTime);
-    PagePrintQueue::instance().waitIdle();
-    DeliveryQueue::instance().waitIdle(60000);
     db->rollback(&failure);
 
-    PagePrintQueue::instance().setDeliver({});
-    setRawTicketCapture({});
-    setAssumeAllPrintersInstalled(false);
-    for (const QString& file : writer.files())
+    for (const QString& file : sink.files())
         std::fprintf(stdout, "%s\n", file.toLocal8Bit().constData());
-    if (writer.files().isEmpty())
+    if (sink.files().isEmpty())
         say(QStringLiteral("tcpsrv: the batch %1 %2 prints no ticket with the current settings").arg(orderPID, orderTime));
-    Q_UNUSED(home);
-    return writer.failed() ? 1 : 0;
+    return sink.failed() ? 1 : 0;
 }
 
 }  // namespace tcpsrv

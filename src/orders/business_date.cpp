@@ -6,13 +6,13 @@
 
 namespace tcpsrv {
 
-QDate orderBusinessDate(DbConnection& db) {
+QDate orderBusinessDate(DbConnection& db, const QDate& today) {
     QString value;
     if (getParamValue(db, QStringLiteral("OPDATE"), &value)) {
         const QDateTime parsed = parseDateTime(value.trimmed());
         if (parsed.isValid()) return parsed.date();
     }
-    return QDate::currentDate();
+    return today;
 }
 
 }  // namespace tcpsrv

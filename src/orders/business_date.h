@@ -6,7 +6,7 @@ namespace tcpsrv {
 class DbConnection;
 
 // The business date of an order or return: the parameter OPDATE when it holds a valid
-// date, else today's date.
-QDate orderBusinessDate(DbConnection& db);
+// date, else `today`.
+QDate orderBusinessDate(DbConnection& db, const QDate& today);
 
 }  // namespace tcpsrv

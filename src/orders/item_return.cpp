@@ -1,19 +1,15 @@
 // RTNODR: a guest sends back some or all of one ordered item.
 #include <QDateTime>
 #include <QStringList>
-#include "core/logs.h"
-#include "core/server_state.h"
+#include "core/numeric_text.h"
 #include "db/connection.h"
-#include "db/db_kind.h"
 #include "db/quoting.h"
-#include "orders/business_date.h"
+#include "db/transaction_guard.h"
 #include "orders/order_handlers.h"
-#include "orders/order_lock.h"
 #include "orders/order_records.h"
-#include "orders/transaction_guard.h"
+#include "orders/order_request.h"
 #include "printing/print_notice.h"
 #include "printing/print_routes.h"
-#include "core/numeric_text.h"
 #include "printing/print_values.h"
 #include "printing/ticket_rows.h"
 
@@ -23,13 +19,6 @@ namespace {
 
 const QString kProcedure = QStringLiteral("fmTCPSrv_MsgReturnOrder");
 constexpr int kReturnFields = 4;
-
-// The failure of a request goes to the error log; the failure reply carries no reason.
-bool fail(QString& result, const QString& reason, long number = 1) {
-    ErrLogBox(kProcedure, Failure{number, reason});
-    result.clear();
-    return false;
-}
 
 // The return row: a copy of the ordered item with the returned quantity and amount.
 OrderItem returnRow(const OrderItemRow& ordered, double qty, const QString& user, const QString& remark,
@@ -65,20 +54,14 @@ OrderItem returnRow(const OrderItemRow& ordered, double qty, const QString& user
 }  // namespace
 
 bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
-    result.clear();
-    ctx.sendSuccess(QStringLiteral("RTNODR"), QStringLiteral("000000"), QString());
-
-    std::lock_guard serialised(orderWriteLock());
+    OrderRequest request(ctx, kProcedure);
+    if (!request.open(QStringLiteral("RTNODR"), result)) return false;
+    DbConnection* db = &request.db();
     Failure failure;
-    DbConnection* db = ctx.db.main(&failure);
-    if (!db) return fail(result, failure.description, failure.number);
-
-    const QString orderNoBy = orderBusinessDate(*db).toString(QStringLiteral("yyyyMMdd"));
-    ctx.server.setOrderNoBy(orderNoBy);
 
     const QStringList f = body.split(QLatin1Char('\t'));
     if (f.size() < kReturnFields)
-        return fail(result, QStringLiteral("RTNODR has %1 fields, %2 needed").arg(f.size()).arg(kReturnFields));
+        return request.fail(result, QStringLiteral("RTNODR has %1 fields, %2 needed").arg(f.size()).arg(kReturnFields));
     const QString rno = plainNumber(Val(f[0]));
     const double qty = Val(f[1]);
     const QString& user = f[2];
@@ -86,44 +69,41 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
 
     std::vector<OrderItemRow> rows;
     if (!readOrderItems(*db, QStringLiteral("Select * from OrderI Where Rno = ") + rno, &rows, &failure))
-        return fail(result, failure.description, failure.number);
+        return request.fail(result, failure);
     if (rows.empty()) {
-        const QString text = QStringLiteral("查不到原點單項目:") + rno;
-        serverState().setStatusMsg(text);
-        WriteLog(text);
+        logStatus(ctx.state(), QStringLiteral("查不到原點單項目:") + rno);
         return false;
     }
     const OrderItemRow& ordered = rows.front();
     const double delMark = Val(ordered.DelMark) + qty;
-    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString time = request.now().time().toString(QStringLiteral("HH:mm:ss"));
     OrderItem returned = returnRow(ordered, qty, user, remark, time);
 
     TransactionGuard transaction(*db);
-    if (!transaction.begin(&failure)) return fail(result, failure.description, failure.number);
+    if (!transaction.begin(&failure)) return request.fail(result, failure);
     QString update = QStringLiteral("update Orderi set DelMark =  ") + QuotStr(plainNumber(delMark));
-    if (qty >= ordered.Qty) update += QStringLiteral(" , UPDDate = ") + currentKind().DbNowFunc;
+    if (qty >= ordered.Qty) update += QStringLiteral(" , UPDDate = ") + request.kind().DbNowFunc;
     update += QStringLiteral(" Where RNo = ") + rno;
-    if (!db->execute(update, nullptr, &failure)) return fail(result, failure.description, failure.number);
-    if (!ADD_ORDERI(returned, *db)) return fail(result, QStringLiteral("ORDERI return row not written"));
+    if (!db->execute(update, nullptr, &failure)) return request.fail(result, failure);
+    if (!addOrderItem(returned, *db, request.kind())) return request.fail(result, QStringLiteral("ORDERI return row not written"));
 
     const QString pid = QuotStr(ordered.OrderPID);
     double orderAmt = 0;
     {
         auto sum = db->query(QStringLiteral("Select Sum(Amt) as OrderAmt From OrderI  WHERE OPDate is NULL    AND OrderPID = ") + pid,
                              &failure);
-        if (!sum) return fail(result, failure.description, failure.number);
+        if (!sum) return request.fail(result, failure);
         if (sum->next() && !sum->isNull(0)) orderAmt = sum->value(0).toDouble();
         finishResult(*sum);
-        if (sum->failure().isSet()) return fail(result, sum->failure().description, sum->failure().number);
+        if (sum->failure().isSet()) return request.fail(result, sum->failure());
     }
     if (!db->execute(QStringLiteral("Update OrderH Set OrderAmt = ") + plainNumber(orderAmt) +
                          QStringLiteral(" WHERE OPDate is NULL    AND OrderPID = ") + pid,
                      nullptr, &failure))
-        return fail(result, failure.description, failure.number);
-    if (!transaction.commit(&failure)) return fail(result, failure.description, failure.number);
+        return request.fail(result, failure);
+    if (!transaction.commit(&failure)) return request.fail(result, failure);
 
-    PrintContext print{*db, orderNoBy, ctx.server.curOpDate()};
-    ItemReturn_Print(print, ordered.OrderPID, time);
+    request.print([&](PrintContext& print) { printReturnBatch(print, ordered.OrderPID, time); });
     return true;
 }
 

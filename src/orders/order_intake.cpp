@@ -1,21 +1,18 @@
 // ORDERB: a batch of ordered items for one table, stored in one transaction, then printed.
 #include <QDateTime>
 #include <QStringList>
-#include "core/globals.h"
-#include "core/logs.h"
+#include "core/numeric_text.h"
 #include "db/connection.h"
 #include "db/numbering.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
+#include "db/transaction_guard.h"
 #include "net/envelope.h"
-#include "orders/business_date.h"
 #include "orders/order_handlers.h"
-#include "orders/order_lock.h"
 #include "orders/order_records.h"
-#include "orders/transaction_guard.h"
+#include "orders/order_request.h"
 #include "printing/print_notice.h"
 #include "printing/print_routes.h"
-#include "core/numeric_text.h"
 #include "printing/print_values.h"
 #include "printing/ticket_rows.h"
 
@@ -29,13 +26,6 @@ constexpr int kItemFields = 15;
 // Sequence numbers drawn before giving up on finding a free order number.
 constexpr int kMaxNumberAttempts = 1000;
 
-// The failure of a request goes to the error log; the failure reply carries no reason.
-bool fail(QString& result, const QString& reason, long number = 1) {
-    ErrLogBox(kProcedure, Failure{number, reason});
-    result.clear();
-    return false;
-}
-
 QString twoDigits(double value) {
     return QString::number(static_cast<qint64>(value)).rightJustified(2, QLatin1Char('0'));
 }
@@ -47,9 +37,9 @@ struct OpenOrder {
 };
 
 // The table's open order on the business date, the one with the highest sequence number.
-bool findOpenOrder(DbConnection& db, const QString& tblName, const QDate& day, OpenOrder* order, bool* found,
-                   Failure* failure) {
-    const QString dayLiteral = QuotDate(QDateTime(day, QTime(0, 0)));
+bool findOpenOrder(DbConnection& db, const DbKind& kind, const QString& tblName, const QDate& day, OpenOrder* order,
+                   bool* found, Failure* failure) {
+    const QString dayLiteral = QuotDate(QDateTime(day, QTime(0, 0)), kind);
     auto result = db.query(QStringLiteral("Select Rno , OrderPID ,TblSeq  From OrderH  WHERE (OPDate Is Null OR OPDate = ") +
                                dayLiteral + QStringLiteral(")   AND BillTime = ''   AND TblName = ") + QuotStr(tblName) +
                                QStringLiteral("   AND OrderDate = ") + dayLiteral + QStringLiteral(" ORDER BY TblSeq DESC"),
@@ -68,9 +58,10 @@ bool findOpenOrder(DbConnection& db, const QString& tblName, const QDate& day, O
     return true;
 }
 
-bool orderPidTaken(DbConnection& db, const QString& orderPID, const QDate& day, bool* taken, Failure* failure) {
+bool orderPidTaken(DbConnection& db, const DbKind& kind, const QString& orderPID, const QDate& day, bool* taken,
+                   Failure* failure) {
     auto result = db.query(QStringLiteral("SELECT RNo FROM ORDERH WHERE OrderDate = ") +
-                               QuotDate(QDateTime(day, QTime(0, 0))) + QStringLiteral("   AND OrderPID = ") +
+                               QuotDate(QDateTime(day, QTime(0, 0)), kind) + QStringLiteral("   AND OrderPID = ") +
                                QuotStr(orderPID),
                            failure);
     if (!result) return false;
@@ -86,25 +77,21 @@ bool orderPidTaken(DbConnection& db, const QString& orderPID, const QDate& day, 
 }  // namespace
 
 bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
-    result.clear();
-    ctx.sendSuccess(QStringLiteral("SELECT"), QStringLiteral("000000"), QString());
-
-    std::lock_guard serialised(orderWriteLock());
-    Failure failure;
-    DbConnection* db = ctx.db.main(&failure);
-    if (!db) return fail(result, failure.description, failure.number);
-
-    const QStringList lines = body.split(globals().FieldDelim);
-    const QDate day = orderBusinessDate(*db);
-    const QString orderNoBy = day.toString(QStringLiteral("yyyyMMdd"));
+    OrderRequest request(ctx, kProcedure);
+    if (!request.open(QStringLiteral("SELECT"), result)) return false;
+    DbConnection* db = &request.db();
+    const DbKind& kind = request.kind();
+    const QStringList lines = body.split(ctx.config->fieldDelim);
+    const QDate day = request.businessDate();
+    const QString& orderNoBy = request.orderNoBy();
     const QDateTime dayValue(day, QTime(0, 0));
-    ctx.server.setOrderNoBy(orderNoBy);
+    Failure failure;
     QString storeID;
     getParamValue(*db, QStringLiteral("StoreID"), &storeID);
 
     const QStringList head = lines.value(0).split(QLatin1Char('\t'));
     if (head.size() < kHeaderFields)
-        return fail(result, QStringLiteral("ORDERB header line has %1 fields, %2 needed").arg(head.size()).arg(kHeaderFields));
+        return request.fail(result, QStringLiteral("ORDERB header line has %1 fields, %2 needed").arg(head.size()).arg(kHeaderFields));
     const double areaNo = Val(head[0]);
     const double tblNo = Val(head[1]);
     const QString& tblName = head[2];
@@ -113,28 +100,28 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     const QString& posID = head[6];
 
     TransactionGuard transaction(*db);
-    if (!transaction.begin(&failure)) return fail(result, failure.description, failure.number);
+    if (!transaction.begin(&failure)) return request.fail(result, failure);
 
     OpenOrder order;
     bool found = false;
-    if (!findOpenOrder(*db, tblName, day, &order, &found, &failure)) return fail(result, failure.description, failure.number);
+    if (!findOpenOrder(*db, kind, tblName, day, &order, &found, &failure)) return request.fail(result, failure);
     if (found) {
         if (!db->execute(QStringLiteral("Update OrderH set  OrderAmt = orderamt + ") + plainNumber(Val(batchAmount)) +
                              QStringLiteral(" Where rno = ") + QString::number(order.rno),
                          nullptr, &failure))
-            return fail(result, failure.description, failure.number);
+            return request.fail(result, failure);
     } else {
         const QString noCode = twoDigits(areaNo) + twoDigits(tblNo);
         bool taken = true;
         for (int attempt = 0; taken; ++attempt) {
             QString noStr;
             if (attempt == kMaxNumberAttempts || !getXXNo(*db, noCode, orderNoBy, &order.tblSeq, &noStr)) {
-                showStatus(QStringLiteral("自動編號程序錯誤"));
+                showStatus(ctx.state(), QStringLiteral("自動編號程序錯誤"));
                 return false;
             }
             order.orderPID = tblName + QLatin1Char('-') + QString::number(order.tblSeq);
-            if (!orderPidTaken(*db, order.orderPID, day, &taken, &failure))
-                return fail(result, failure.description, failure.number);
+            if (!orderPidTaken(*db, kind, order.orderPID, day, &taken, &failure))
+                return request.fail(result, failure);
         }
         OrderHeader h;
         h.OrderPID = order.orderPID;
@@ -149,19 +136,19 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         h.UserID = userID;
         h.POSID = posID;
         h.StoreID = storeID;
-        if (!ADD_ORDERH(h, *db)) return fail(result, QStringLiteral("ORDERH row not written"));
+        if (!addOrderHeader(h, *db, kind)) return request.fail(result, QStringLiteral("ORDERH row not written"));
         if (!db->execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = SeqCount + 1 WHERE TblName = ") + QuotStr(tblName),
                          nullptr, &failure))
-            return fail(result, failure.description, failure.number);
+            return request.fail(result, failure);
     }
 
-    const QString batchTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString batchTime = request.now().time().toString(QStringLiteral("HH:mm:ss"));
     for (int i = 1; i < lines.size(); ++i) {
         // Only blanks make a line empty: a line of TABs is an item line (with empty fields).
         if (trimSpaces(lines[i]).isEmpty()) continue;
         const QStringList f = lines[i].split(QLatin1Char('\t'));
         if (f.size() < kItemFields)
-            return fail(result, QStringLiteral("ORDERB item line %1 has %2 fields, %3 needed").arg(i).arg(f.size()).arg(kItemFields));
+            return request.fail(result, QStringLiteral("ORDERB item line %1 has %2 fields, %3 needed").arg(i).arg(f.size()).arg(kItemFields));
         OrderItem item;
         item.OrderPID = order.orderPID;
         item.OrderDate = dayValue;
@@ -184,14 +171,14 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         item.ItemCode = f[13];
         item.RefKPType = f[14];
         item.OrderUserID = userID;
-        if (!ADD_ORDERI(item, *db)) return fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(i));
+        if (!addOrderItem(item, *db, kind)) return request.fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(i));
     }
-    if (!transaction.commit(&failure)) return fail(result, failure.description, failure.number);
+    if (!transaction.commit(&failure)) return request.fail(result, failure);
 
     // Stored: from here on a problem is reported on the console and in the logs only, so the
-    // terminal does not send the batch again.
-    PrintContext print{*db, orderNoBy, ctx.server.curOpDate()};
-    printOrderBatch(print, order.orderPID, batchTime);
+    // terminal does not send the batch again. The tickets are built from the committed rows
+    // while the next writer may already store its batch.
+    request.print([&](PrintContext& print) { printOrderBatch(print, order.orderPID, batchTime); });
     return true;
 }
 

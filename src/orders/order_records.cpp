@@ -19,7 +19,6 @@ QString number(const QVariant& v) {
     const double d = v.metaType().id() == QMetaType::QString ? 0 : v.toDouble(&ok);
     return plainNumber(ok ? d : Val(v.toString()));
 }
-QString date(const QVariant& v) { return QuotDate(v); }
 
 QString insertSql(const char* table, const QStringList& columns, const QStringList& values) {
     return QStringLiteral("INSERT INTO %1 ( ").arg(QLatin1String(table)) + columns.join(QStringLiteral(", ")) +
@@ -39,7 +38,8 @@ bool insertAndReadIdentity(DbConnection& conn, const QString& sql, const QString
 
 }  // namespace
 
-QString orderHeaderInsertSql(const OrderHeader& h) {
+QString orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
+    const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
     static const QStringList columns{
         QStringLiteral("OPDate"),      QStringLiteral("OrderPID"),    QStringLiteral("OrderDate"),
         QStringLiteral("AreaNo"),      QStringLiteral("TblNo"),       QStringLiteral("TblName"),
@@ -53,11 +53,12 @@ QString orderHeaderInsertSql(const OrderHeader& h) {
                              text(h.CheckNo),      text(h.BillTime),    number(h.CustTotal), text(h.CustCount01),
                              text(h.CustCount02),  text(h.CustCount03), text(h.CustCount04), text(h.ServID),
                              text(h.UserID),       text(h.Remark),      text(h.POSID),       text(h.StoreID),
-                             currentKind().DbNowFunc};
+                             kind.DbNowFunc};
     return insertSql("ORDERH", columns, values);
 }
 
-QString orderItemInsertSql(const OrderItem& i) {
+QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
+    const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
     static const QStringList columns{
         QStringLiteral("OPDate"),     QStringLiteral("OrderPID"),    QStringLiteral("OrderDate"),
         QStringLiteral("OrderTime"),  QStringLiteral("TblName"),     QStringLiteral("TblSeq"),
@@ -76,16 +77,16 @@ QString orderItemInsertSql(const OrderItem& i) {
                              text(i.POSID),       text(i.DelMark),     text(i.KPMark),     text(i.Remark),
                              text(i.ItemCode),    text(i.OrderUserID), text(i.RefCheckNo), text(i.RefKPType),
                              text(i.ServType),    text(i.KSMark),      text(i.StoreID),    QStringLiteral("NULL"),
-                             currentKind().DbNowFunc};
+                             kind.DbNowFunc};
     return insertSql("ORDERI", columns, values);
 }
 
-bool ADD_ORDERH(OrderHeader& header, DbConnection& conn) {
-    return insertAndReadIdentity(conn, orderHeaderInsertSql(header), QStringLiteral("ADD_ORDERH"), &header.RNo);
+bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind) {
+    return insertAndReadIdentity(conn, orderHeaderInsertSql(header, kind), QStringLiteral("ADD_ORDERH"), &header.RNo);
 }
 
-bool ADD_ORDERI(OrderItem& item, DbConnection& conn) {
-    return insertAndReadIdentity(conn, orderItemInsertSql(item), QStringLiteral("ADD_ORDERI"), &item.RNo);
+bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind) {
+    return insertAndReadIdentity(conn, orderItemInsertSql(item, kind), QStringLiteral("ADD_ORDERI"), &item.RNo);
 }
 
 }  // namespace tcpsrv

@@ -4,12 +4,13 @@
 namespace tcpsrv {
 
 class DbConnection;
+struct DbKind;
 
 // One value per ORDERH column, in column order. A field holds any kind of value (text,
-// number, date or nothing); ADD_ORDERH converts each by its column's kind: text through
+// number, date or nothing); addOrderHeader converts each by its column's kind: text through
 // QuotStr, numbers by leading-number rules, dates through QuotDate (NULL when not a date).
 struct OrderHeader {
-    qint64 RNo = 0;  // set by ADD_ORDERH from the database's identity
+    qint64 RNo = 0;  // set by addOrderHeader from the database's identity
     QVariant OPDate, OrderPID, OrderDate, AreaNo, TblNo, TblName, TblSeq, OrderAmt, CheckNo, BillTime,
         CustTotal, CustCount01, CustCount02, CustCount03, CustCount04, ServID, UserID, Remark, POSID, StoreID;
 };
@@ -17,19 +18,20 @@ struct OrderHeader {
 // One value per ORDERI column, in column order; UpdDate is always written NULL and
 // FileDate as the database's current time.
 struct OrderItem {
-    qint64 RNo = 0;  // set by ADD_ORDERI
+    qint64 RNo = 0;  // set by addOrderItem
     QVariant OPDate, OrderPID, OrderDate, OrderTime, TblName, TblSeq, TypeNo, ListNo, ItemName, ItemType, Price,
         Qty, Amt, PriceType, PriceCap, KPort, POSID, DelMark, KPMark, Remark, ItemCode, OrderUserID, RefCheckNo,
         RefKPType, ServType, KSMark, StoreID;
 };
 
-// Insert the row on `conn` and read its RNo back. A failure is reported under "ADD_ORDERH"
-// / "ADD_ORDERI" and leaves RNo unset; the caller rolls back its transaction.
-bool ADD_ORDERH(OrderHeader& header, DbConnection& conn);
-bool ADD_ORDERI(OrderItem& item, DbConnection& conn);
+// Insert the row on `conn` (a database of `kind`) and read its RNo back. A failure is
+// reported under "ADD_ORDERH" / "ADD_ORDERI" and leaves RNo unset; the caller rolls back
+// its transaction.
+bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind);
+bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind);
 
 // The SQL texts of the two inserts (without running them).
-QString orderHeaderInsertSql(const OrderHeader& header);
-QString orderItemInsertSql(const OrderItem& item);
+QString orderHeaderInsertSql(const OrderHeader& header, const DbKind& kind);
+QString orderItemInsertSql(const OrderItem& item, const DbKind& kind);
 
 }  // namespace tcpsrv

@@ -3,13 +3,8 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <thread>
-#include "core/console.h"
-#include "core/globals.h"
-#include "core/server_state.h"
-#include "printing/raw_port_writer.h"
 
 namespace tcpsrv {
 
@@ -17,7 +12,7 @@ namespace {
 
 class Lane {
 public:
-    explicit Lane(std::function<void(bool)> busyChanged) : busyChanged_(std::move(busyChanged)) {
+    explicit Lane(std::function<void()> jobDone) : jobDone_(std::move(jobDone)) {
         thread_ = std::thread([this] { run(); });
     }
     ~Lane() {
@@ -35,6 +30,13 @@ public:
         }
         wake_.notify_one();
     }
+    // Removes the jobs not started yet; returns how many.
+    int discard() {
+        std::lock_guard lock(mutex_);
+        const int n = int(jobs_.size());
+        jobs_.clear();
+        return n;
+    }
 
 private:
     void run() {
@@ -48,11 +50,11 @@ private:
                 jobs_.pop_front();
             }
             job();
-            busyChanged_(false);
+            jobDone_();
         }
     }
 
-    std::function<void(bool)> busyChanged_;
+    std::function<void()> jobDone_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<DeliveryQueue::Job> jobs_;
@@ -66,80 +68,63 @@ struct DeliveryQueue::Lanes {
     std::mutex mutex;
     std::condition_variable idle;
     long pending = 0;
+    bool stopped = false;
     std::map<QString, std::unique_ptr<Lane>> byDestination;
+
+    void finished(long jobs) {
+        std::lock_guard lock(mutex);
+        pending -= jobs;
+        if (pending <= 0) idle.notify_all();
+    }
 };
 
-DeliveryQueue::DeliveryQueue() : lanes_(new Lanes) {
-    // Jobs report through these; constructing them first keeps them alive until the
-    // workers have finished at exit.
-    (void)globals();
-    (void)serverState();
-    (void)console();
+DeliveryQueue::DeliveryQueue() : lanes_(std::make_unique<Lanes>()) {}
+
+DeliveryQueue::~DeliveryQueue() { stop(-1); }
+
+bool DeliveryQueue::submit(const QString& destination, Job job) {
+    std::lock_guard lock(lanes_->mutex);
+    if (lanes_->stopped) return false;
+    auto& lane = lanes_->byDestination[destination];
+    if (!lane) {
+        Lanes* shared = lanes_.get();
+        lane = std::make_unique<Lane>([shared] { shared->finished(1); });
+    }
+    ++lanes_->pending;
+    lane->push(std::move(job));
+    return true;
 }
 
-DeliveryQueue::~DeliveryQueue() {
+bool DeliveryQueue::waitIdle(int timeoutMs) {
+    std::unique_lock lock(lanes_->mutex);
+    const auto idle = [this] { return lanes_->pending <= 0; };
+    if (timeoutMs < 0) {
+        lanes_->idle.wait(lock, idle);
+        return true;
+    }
+    return lanes_->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
+}
+
+std::vector<DeliveryQueue::Dropped> DeliveryQueue::stop(int timeoutMs) {
+    {
+        std::lock_guard lock(lanes_->mutex);
+        lanes_->stopped = true;
+    }
+    waitIdle(timeoutMs);
     std::map<QString, std::unique_ptr<Lane>> lanes;
     {
         std::lock_guard lock(lanes_->mutex);
         lanes.swap(lanes_->byDestination);
     }
-    lanes.clear();  // each lane finishes its jobs and joins its worker
-    delete lanes_;
-}
-
-DeliveryQueue& DeliveryQueue::instance() {
-    static DeliveryQueue queue;
-    return queue;
-}
-
-void DeliveryQueue::submit(const QString& destination, Job job) {
-    Lane* lane = nullptr;
-    {
-        std::lock_guard lock(lanes_->mutex);
-        ++lanes_->pending;
-        auto& slot = lanes_->byDestination[destination];
-        if (!slot) {
-            Lanes* shared = lanes_;
-            slot = std::make_unique<Lane>([shared](bool) {
-                std::lock_guard inner(shared->mutex);
-                if (--shared->pending == 0) shared->idle.notify_all();
-            });
-        }
-        lane = slot.get();
-    }
-    lane->push(std::move(job));
-}
-
-bool DeliveryQueue::waitIdle(int timeoutMs) {
-    std::unique_lock lock(lanes_->mutex);
-    return lanes_->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                 [this] { return lanes_->pending == 0; });
-}
-
-namespace {
-std::mutex captureMutex;
-std::function<void(const RawTicket&)> rawCapture;
-}  // namespace
-
-void setRawTicketCapture(std::function<void(const RawTicket&)> capture) {
-    std::lock_guard lock(captureMutex);
-    rawCapture = std::move(capture);
-}
-
-void deliverRawTicket(RawTicket ticket) {
-    {
-        std::lock_guard lock(captureMutex);
-        if (rawCapture) {
-            rawCapture(ticket);
-            return;
+    std::vector<Dropped> dropped;
+    for (auto& [destination, lane] : lanes) {
+        if (const int n = lane->discard()) {
+            lanes_->finished(n);
+            dropped.push_back({destination, n});
         }
     }
-    const PortDestination destination = portDestination(ticket.port);
-    const int initWaitMs = portInitWaitMs();
-    DeliveryQueue::instance().submit(destination.key().isEmpty() ? ticket.port : destination.key(),
-                                     [destination, initWaitMs, ticket = std::move(ticket)] {
-                                         writeRawTicket(destination, ticket, initWaitMs);
-                                     });
+    lanes.clear();  // each lane finishes its running job and joins its worker
+    return dropped;
 }
 
 }  // namespace tcpsrv

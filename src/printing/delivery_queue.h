@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tcpsrv {
 
@@ -11,38 +13,30 @@ class DeliveryQueue {
 public:
     using Job = std::function<void()>;
 
-    static DeliveryQueue& instance();
+    DeliveryQueue();
+    // Finishes every queued job, then joins the workers.
+    ~DeliveryQueue();
+    DeliveryQueue(const DeliveryQueue&) = delete;
+    DeliveryQueue& operator=(const DeliveryQueue&) = delete;
 
-    void submit(const QString& destination, Job job);
+    // False when the queue has stopped: the job is not run.
+    bool submit(const QString& destination, Job job);
     // Waits until every submitted job has finished; false on time-out.
     bool waitIdle(int timeoutMs);
 
-    DeliveryQueue(const DeliveryQueue&) = delete;
-    DeliveryQueue& operator=(const DeliveryQueue&) = delete;
-    ~DeliveryQueue();  // finishes the queued jobs, then stops the workers
+    // The jobs a stop left unstarted, by destination.
+    struct Dropped {
+        QString destination;
+        int jobs = 0;
+    };
+    // Takes no more jobs, gives the queued ones `timeoutMs` (negative: no limit) to finish,
+    // drops those not started by then, and joins the workers once their running job is
+    // done. A second call finds nothing left.
+    std::vector<Dropped> stop(int timeoutMs);
 
 private:
-    DeliveryQueue();
     struct Lanes;
-    Lanes* lanes_;
+    std::unique_ptr<Lanes> lanes_;
 };
-
-// A raw ticket ready for its port: `init` is written first, then the printer gets
-// `initWaitMs` to initialise, then `body`; the port is closed at the end, also after a
-// failure. A failure is reported through StatusMsg, the console, the activity log and the
-// error log under `procedure`.
-struct RawTicket {
-    QString procedure;
-    QString port;
-    QByteArray init;
-    QByteArray body;
-};
-
-// Resolves the port's destination now and queues the ticket for it.
-void deliverRawTicket(RawTicket ticket);
-
-// Hands every raw ticket to `capture` instead of its port (the ticket renderer draws them);
-// an empty function restores delivery.
-void setRawTicketCapture(std::function<void(const RawTicket&)> capture);
 
 }  // namespace tcpsrv

@@ -22,19 +22,18 @@ bool isExemptType(const QString& t) {
 }
 }  // namespace
 
-bool CalcOrderService(DbConnection& db, const ReceiptFormSettings& settings, const QString& pvOrderPID,
-                      double pvAreaNo, double pvTblNo, const QString& pvTblName, double* pvService,
-                      double* pvOrderAmt) {
+bool orderServiceCharge(DbConnection& db, const ReceiptFormSettings& settings, const QString& orderPID,
+                        double areaNo, double tblNo, const QString& tblName, double* service, double* orderAmt) {
     std::vector<OrderItemRow> rows;
     Failure failure;
     if (!readOrderItems(db,
                         QStringLiteral("SELECT * FROM ORDERI WHERE OPDate Is Null AND OrderPID = ") +
-                            QuotStr(pvOrderPID) + QStringLiteral(" ORDER BY RNo"),
+                            QuotStr(orderPID) + QStringLiteral(" ORDER BY RNo"),
                         &rows, &failure)) {
         ErrLogBox(QStringLiteral("frmTM88II_CalcOrderService"), failure);
         return false;
     }
-    const bool takeOutOrder = pvTblNo == 0 || pvAreaNo >= 90;
+    const bool takeOutOrder = tblNo == 0 || areaNo >= 90;
     double total = 0, exempt = 0;
     for (const OrderItemRow& r : rows) {
         const QString servType = r.Remark.left(2) == kTakeOut ? kTakeOut : r.ServType;
@@ -47,23 +46,23 @@ bool CalcOrderService(DbConnection& db, const ReceiptFormSettings& settings, con
     }
     const double base = total - exempt;
     const double rate = Val(settings.Servicerate);
-    const bool doubleTable = pvTblName.endsWith(QLatin1String("+S"));
-    double service = 0;
+    const bool doubleTable = tblName.endsWith(QLatin1String("+S"));
+    double charge = 0;
     if (settings.CalcService == QLatin1String("Y"))
-        service = std::floor(0.5 + base * rate * (doubleTable ? 2 : 1) / 100);
+        charge = std::floor(0.5 + base * rate * (doubleTable ? 2 : 1) / 100);
     else if (doubleTable)
-        service = std::floor(0.5 + base * rate / 100);
-    *pvService = service;
-    *pvOrderAmt = total;
+        charge = std::floor(0.5 + base * rate / 100);
+    *service = charge;
+    *orderAmt = total;
     return true;
 }
 
-std::vector<AddOnSummaryRow> GetA1T1Remark(DbConnection& db, const QString& orderPID, const QString& orderDate,
-                                           const QString& orderTime, bool listAll) {
+std::vector<AddOnSummaryRow> addOnSummary(DbConnection& db, const DbKind& kind, const QString& orderPID,
+                                          const QString& orderDate, const QString& orderTime, bool listAll) {
     std::vector<AddOnSummaryRow> list;
     QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ") + QuotStr(orderPID);
     sql += orderDate.isEmpty() ? QStringLiteral("   AND OPDate Is Null")
-                               : QStringLiteral("   AND OrderDate = ") + QuotDate(orderDate);
+                               : QStringLiteral("   AND OrderDate = ") + QuotDate(orderDate, kind);
     sql += QStringLiteral("   AND Right(itemname, 2) <> '..' ");
     if (orderTime.isEmpty() || listAll)
         sql += QStringLiteral(" ORDER BY FileDate, ListNo");

@@ -1,7 +1,4 @@
 // The kitchen item slips of the slip form: one document per item (or per portion).
-#include "core/logs.h"
-#include "db/connection.h"
-#include "db/quoting.h"
 #include "printing/page_ticket_common.h"
 #include "printing/print_settings.h"
 #include "printing/raw_text.h"
@@ -12,21 +9,17 @@ using page::num;
 
 namespace {
 
-const QString kRed = QStringLiteral("8 cpi (RED)");
-const QString kBlack = QStringLiteral("8 cpi");
 const QString kArial = QStringLiteral("Arial");
 const QString kItemFormat = QStringLiteral("<2800|^850;");
 
-QString slipDocName(const SlipRun& run, const QString& kpName, const OrderItemRow& row, const QString& sno) {
+QString slipDocName(const SlipLayout& run, const QString& kpName, const OrderItemRow& row, const QString& sno) {
     return QStringLiteral("[出單機_") + run.printer + QStringLiteral("][部門_") + kpName + QStringLiteral("][桌次_") +
            row.OrderPID + QStringLiteral("] 菜條號: ") + sno;
 }
 
-QString slipKey(const SlipRun& run, const OrderItemRow& row) {
+QString slipKey(const SlipLayout& run, const OrderItemRow& row) {
     return run.settings.chkNoSeqNo == QLatin1String("Y") ? row.TblName : row.OrderPID;
 }
-
-QString printTime(const SlipRun& run) { return run.ctx.now.toString(QStringLiteral("hh:mm:ss")); }
 
 QString remarkText(const OrderItemRow& row) {
     return row.Remark.isEmpty() ? QString() : QStringLiteral(" <") + row.Remark + QStringLiteral(">");
@@ -57,10 +50,8 @@ QString slipItemRow(const OrderItemRow& row, int split) {
     return name + remarkText(row) + u'|' + (split > 0 ? QStringLiteral("1") : num(row.Qty)) + u';';
 }
 
-// Folds the add-on rows after the item into "/name*qty-remark..." and, for a new item
-// number, marks them with it.
-QString takeAddOns(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& index, const QString& sno,
-                   const QString& procedure) {
+// Folds the add-on rows after the item into "/name*qty-remark...".
+QString takeAddOns(const std::vector<OrderItemRow>& rows, size_t& index) {
     QString text;
     while (index + 1 < rows.size() && page::isAddOnType(rows[index + 1].ItemType)) {
         const OrderItemRow& addOn = rows[++index];
@@ -69,40 +60,26 @@ QString takeAddOns(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& 
             text += u'*' + num(addOn.Qty);
         if (!addOn.Remark.isEmpty())
             text += u'-' + addOn.Remark;
-        if (!sno.startsWith(QStringLiteral("補"))) {
-            Failure failure;
-            if (!run.ctx.db.execute(QStringLiteral("UPDATE ORDERI SET KSMark = ") + QuotStr(sno) +
-                                        QStringLiteral(" WHERE RNo = ") + QString::number(addOn.RNo),
-                                    nullptr, &failure))
-                ErrLog(procedure, failure);
-        }
     }
     return text;
 }
 
-void finishSlip(SlipRun& run, PageDocument& doc) {
-    run.buzzer(doc);
-    doc.endDoc();
-    doc.docName(page::executableName());
-    run.documents.push_back(std::move(doc));
-}
-
 }  // namespace
 
-void PrintKPortShortSize(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& index,
-                         const QString& pvPrintSNo, int pvSplitCount, double pvCustTotal, const QString& pvKPName) {
+void layoutShortItemSlip(SlipLayout& run, const std::vector<OrderItemRow>& rows, size_t& index, const QString& slipNo,
+                         int split, double custTotal, const QString& department) {
     const SlipFormSettings& s = run.settings;
     const OrderItemRow& row = rows[index];
     const bool itemRed = s.chkPrintKPItemRED == QLatin1String("Y");
     PageDocument doc;
-    doc.docName(slipDocName(run, pvKPName, row, pvPrintSNo));
+    doc.docName(slipDocName(run, department, row, slipNo));
     doc.startDoc();
     doc.spacing(30);
     doc.lineSpacing(110);
     if (itemRed) {
         doc.align(PageDocument::kAlignLeft);
         doc.bold(false);
-        doc.fontName(kRed);
+        doc.fontName(page::kRedFont);
         doc.fontSize(7);
         doc.paragraph(QStringLiteral("<RED>"));
         doc.fontName(kArial);
@@ -117,26 +94,26 @@ void PrintKPortShortSize(SlipRun& run, const std::vector<OrderItemRow>& rows, si
         doc.setY(s.lblSlipTopMargin);
     }
     const QString key = slipKey(run, row);
-    if (pvSplitCount > 0)
-        doc.text(pvKPName + u'-' + pvPrintSNo + u'-' + QString::number(pvSplitCount) + QStringLiteral("  ") + key);
+    if (split > 0)
+        doc.text(department + u'-' + slipNo + u'-' + QString::number(split) + QStringLiteral("  ") + key);
     else
-        doc.text(pvKPName + u'-' + pvPrintSNo + u' ' + s.tableLabel + u' ' + key);
+        doc.text(department + u'-' + slipNo + u' ' + s.tableLabel + u' ' + key);
     doc.bold(false);
     doc.align(PageDocument::kAlignCenter);
     doc.setX(0);
     doc.moveY(420);
     if (row.Qty <= 0 && !itemRed)
-        doc.fontName(kRed);
+        doc.fontName(page::kRedFont);
     if (s.chkKPortItemTime == QLatin1String("Y")) {
         doc.fontSize(14);
         QString line = QStringLiteral("點單: ") + row.OrderTime.left(5);
-        if (pvCustTotal > 0)
-            line += QStringLiteral("           客數: ") + num(pvCustTotal);
+        if (custTotal > 0)
+            line += QStringLiteral("           客數: ") + num(custTotal);
         doc.text(line + QStringLiteral("\r\n"));
     } else {
         doc.fontSize(9);
-        doc.text(PadToBytes(QStringLiteral(" 點單: ") + row.OrderUserID, 20) + QStringLiteral("印單時間:") +
-                 printTime(run) + QStringLiteral("\r\n"));
+        doc.text(padToBytes(QStringLiteral(" 點單: ") + row.OrderUserID, 20) + QStringLiteral("印單時間:") +
+                 run.printTime + QStringLiteral("\r\n"));
     }
     if (s.chkPrintKPremark == QLatin1String("Y") && !run.orderRemark.isEmpty()) {
         doc.fontSize(10);
@@ -144,7 +121,7 @@ void PrintKPortShortSize(SlipRun& run, const std::vector<OrderItemRow>& rows, si
         doc.paragraph(QStringLiteral("   [") + run.orderRemark + u']');
     }
     if (itemRed && row.Qty > 0) {
-        doc.fontName(kBlack);
+        doc.fontName(page::kBlackFont);
         doc.fontSize(8);
         doc.text(QStringLiteral(" \r\n"));
         doc.moveY(-200);
@@ -157,9 +134,9 @@ void PrintKPortShortSize(SlipRun& run, const std::vector<OrderItemRow>& rows, si
     doc.tableBorder(3);
     doc.spacing(30);
     doc.lineSpacing(110);
-    doc.table(kItemFormat, slipItemRow(row, pvSplitCount));
-    if (row.Qty != 0 && pvSplitCount == 0 && !page::isAddOnType(row.ItemType)) {
-        const QString addOns = takeAddOns(run, rows, index, pvPrintSNo, QStringLiteral("PrintKPortShortSize"));
+    doc.table(kItemFormat, slipItemRow(row, split));
+    if (row.Qty != 0 && split == 0 && !page::isAddOnType(row.ItemType)) {
+        const QString addOns = takeAddOns(rows, index);
         if (!addOns.isEmpty())
             doc.table(QStringLiteral("150|3500;"), u'|' + addOns + u';');
     }
@@ -169,9 +146,9 @@ void PrintKPortShortSize(SlipRun& run, const std::vector<OrderItemRow>& rows, si
         doc.minY(s.KPSlipMinLen);
     doc.fontSize(10);
     if (s.chkKPortItemTime == QLatin1String("Y"))
-        doc.text(QStringLiteral(" (") + run.ctx.curOpDate + QStringLiteral(")  [人員: ") + row.OrderUserID + u']');
+        doc.text(QStringLiteral(" (") + run.curOpDate + QStringLiteral(")  [人員: ") + row.OrderUserID + u']');
     else
-        doc.text(QStringLiteral(" (") + run.ctx.curOpDate + QStringLiteral(")  [客數: ") + num(pvCustTotal) + u']');
+        doc.text(QStringLiteral(" (") + run.curOpDate + QStringLiteral(")  [客數: ") + num(custTotal) + u']');
     if (s.KPAddTblName == QLatin1String("Y")) {
         doc.fontSize(16);
         doc.bold(true);
@@ -179,37 +156,37 @@ void PrintKPortShortSize(SlipRun& run, const std::vector<OrderItemRow>& rows, si
         doc.moveY(300);
         doc.paragraph(row.TblName);
     }
-    finishSlip(run, doc);
+    run.finish(doc);
 }
 
-void PrintKPortRed(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& index, const QString& pvPrintSNo,
-                   int pvSplitCount, double pvCustTotal, const QString& pvKPName) {
+void layoutRedItemSlip(SlipLayout& run, const std::vector<OrderItemRow>& rows, size_t& index, const QString& slipNo,
+                       int split, double custTotal, const QString& department) {
     const SlipFormSettings& s = run.settings;
     const OrderItemRow& row = rows[index];
     PageDocument doc;
-    doc.docName(slipDocName(run, pvKPName, row, pvPrintSNo));
+    doc.docName(slipDocName(run, department, row, slipNo));
     doc.startDoc();
     doc.spacing(30);
     doc.lineSpacing(110);
     doc.align(PageDocument::kAlignLeft);
     doc.bold(false);
-    doc.fontName(kRed);
+    doc.fontName(page::kRedFont);
     doc.fontSize(9);
     doc.paragraph(QStringLiteral("<RED>"));
     doc.fontSize(17);
     doc.setX(0);
     const QString key = slipKey(run, row);
-    const QString heading = pvSplitCount > 0
-        ? pvKPName + u'-' + pvPrintSNo + u'-' + QString::number(pvSplitCount) + QStringLiteral("  ") + key
-        : pvKPName + u'-' + pvPrintSNo + QStringLiteral("  ") + key;
+    const QString heading = split > 0
+        ? department + u'-' + slipNo + u'-' + QString::number(split) + QStringLiteral("  ") + key
+        : department + u'-' + slipNo + QStringLiteral("  ") + key;
     doc.text(heading);
     doc.bold(false);
     doc.align(PageDocument::kAlignCenter);
     doc.setX(0);
     doc.moveY(420);
     doc.fontSize(9);
-    doc.text(PadToBytes(QStringLiteral(" 點單: ") + row.OrderUserID, 20) + QStringLiteral("印單時間:") +
-             printTime(run) + QStringLiteral("\r\n"));
+    doc.text(padToBytes(QStringLiteral(" 點單: ") + row.OrderUserID, 20) + QStringLiteral("印單時間:") +
+             run.printTime + QStringLiteral("\r\n"));
     if (s.chkPrintKPremark == QLatin1String("Y") && !run.orderRemark.isEmpty()) {
         doc.fontSize(10);
         doc.moveY(30);
@@ -222,16 +199,16 @@ void PrintKPortRed(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& 
     doc.tableBorder(3);
     doc.spacing(30);
     doc.lineSpacing(110);
-    doc.table(kItemFormat, slipItemRow(row, pvSplitCount));
-    if (pvSplitCount == 0 && row.Qty > 0 && !page::isAddOnType(row.ItemType)) {
-        const QString addOns = takeAddOns(run, rows, index, pvPrintSNo, QStringLiteral("PrintKPortRed"));
+    doc.table(kItemFormat, slipItemRow(row, split));
+    if (split == 0 && row.Qty > 0 && !page::isAddOnType(row.ItemType)) {
+        const QString addOns = takeAddOns(rows, index);
         if (!addOns.isEmpty())
             doc.table(QStringLiteral("150|3500;"), u'|' + addOns + u';');
     }
     doc.bold(false);
     doc.fontSize(10);
     doc.moveY(50);
-    doc.paragraph(QStringLiteral("  <") + run.ctx.curOpDate + QStringLiteral(">  [客數: ") + num(pvCustTotal) + u']');
+    doc.paragraph(QStringLiteral("  <") + run.curOpDate + QStringLiteral(">  [客數: ") + num(custTotal) + u']');
     if (s.KPAddTblName == QLatin1String("Y")) {
         doc.fontSize(16);
         doc.bold(true);
@@ -239,15 +216,15 @@ void PrintKPortRed(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& 
         doc.moveY(300);
         doc.paragraph(heading);
     }
-    finishSlip(run, doc);
+    run.finish(doc);
 }
 
-void PrintKPortItem(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t& index, const QString& pvPrintSNo,
-                    int ordinal, int total, const QString& servID) {
+void layoutLongItemSlip(SlipLayout& run, const std::vector<OrderItemRow>& rows, size_t& index, const QString& slipNo,
+                        int ordinal, int total, const QString& servID) {
     const SlipFormSettings& s = run.settings;
     const OrderItemRow& row = rows[index];
     PageDocument doc;
-    doc.docName(QStringLiteral(".出菜條號: ") + pvPrintSNo);
+    doc.docName(QStringLiteral(".出菜條號: ") + slipNo);
     doc.startDoc();
     doc.spacing(50);
     doc.lineSpacing(110);
@@ -255,15 +232,15 @@ void PrintKPortItem(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t&
     doc.bold(true);
     doc.fontSize(16);
     doc.setX(300);
-    doc.text(pvPrintSNo + QStringLiteral("  桌號: ") + row.OrderPID + QStringLiteral("\r\n"));
+    doc.text(slipNo + QStringLiteral("  桌號: ") + row.OrderPID + QStringLiteral("\r\n"));
     doc.bold(false);
     doc.fontSize(10);
     doc.align(PageDocument::kAlignCenter);
-    doc.text(QStringLiteral(" 點單時間:") + row.OrderTime.left(5) + QStringLiteral("    印單時間:") + printTime(run) +
+    doc.text(QStringLiteral(" 點單時間:") + row.OrderTime.left(5) + QStringLiteral("    印單時間:") + run.printTime +
              QStringLiteral("\r\n"));
     doc.moveY(50);
     if (row.Qty <= 0)
-        doc.fontName(kRed);
+        doc.fontName(page::kRedFont);
     doc.text(QStringLiteral(" 服務員: ") + servID + QStringLiteral("\r\n"));
     doc.moveY(50);
     doc.bold(true);
@@ -296,7 +273,7 @@ void PrintKPortItem(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t&
     doc.fontSize(12);
     if (s.KPSlipMinLen > 0)
         doc.minY(s.KPSlipMinLen);
-    doc.text(QStringLiteral("  <") + run.ctx.curOpDate + QStringLiteral("> 共") + QString::number(total) +
+    doc.text(QStringLiteral("  <") + run.curOpDate + QStringLiteral("> 共") + QString::number(total) +
              QStringLiteral("項"));
     if (s.KPAddTblName == QLatin1String("Y")) {
         doc.fontSize(14);
@@ -304,7 +281,7 @@ void PrintKPortItem(SlipRun& run, const std::vector<OrderItemRow>& rows, size_t&
         doc.paragraph(QString());
         doc.paragraph(row.TblName);
     }
-    finishSlip(run, doc);
+    run.finish(doc);
 }
 
 }  // namespace tcpsrv

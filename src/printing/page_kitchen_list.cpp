@@ -1,19 +1,17 @@
-// The kitchen list of the slip form (Print_KList): every kitchen item of a batch for the pass.
+// The kitchen list of the slip form: every kitchen item of a batch for the pass.
 #include "printing/page_kitchen_list.h"
 
-#include "core/globals.h"
 #include "core/logs.h"
-#include "core/server_state.h"
 #include "db/connection.h"
 #include "db/numbering.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
-#include "printing/page_printers.h"
 #include "printing/page_ticket_common.h"
+#include "printing/print_forms.h"
 #include "printing/print_notice.h"
 #include "printing/print_routes.h"
-#include "printing/print_settings.h"
 #include "printing/print_values.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -22,7 +20,6 @@ using page::num;
 namespace {
 
 const QString kProc = QStringLiteral("Print_KList");
-const QString kRed = QStringLiteral("8 cpi (RED)");
 const QString kTenSpaces = QStringLiteral("          \r\n");
 
 QString itemsSql(const SlipFormSettings& s, const QString& orderPID, const QString& orderTime) {
@@ -53,8 +50,8 @@ QString listNumber(PrintContext& ctx, const QString& orderTime) {
     if (getXXNo(ctx.db, QStringLiteral("KL"), ctx.orderNoBy, &number, &noStr))
         return format0000(number);
     const QString text = QStringLiteral("菜口單自動跳號錯誤:") + ctx.orderNoBy;
-    serverState().setStatusMsg(text);
-    WriteAPLog(ctx.db, page::executableName(), QStringLiteral("GetNextXXNo"), text);
+    ctx.state.statusMsg.set(text);
+    WriteAPLog(ctx.db, ctx.config.baseName, QStringLiteral("GetNextXXNo"), text);
     return QStringLiteral("9999");
 }
 
@@ -69,8 +66,8 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
                          &header, &failure)) {
         if (failure.isSet())
             ErrLogBox(kProc, failure);
-        showStatus(QStringLiteral("無法讀取點單資料"));
-        printNotice(QStringLiteral("無法讀取點單資料"));
+        showStatus(ctx, QStringLiteral("無法讀取點單資料"));
+        printNotice(ctx, QStringLiteral("無法讀取點單資料"));
         return false;
     }
     QString remark = header.Remark;
@@ -108,7 +105,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
     doc.align(PageDocument::kAlignCenter);
     if (areaRemark == QLatin1String("RED")) {
         doc.bold(false);
-        doc.fontName(kRed);
+        doc.fontName(page::kRedFont);
         doc.fontSize(8);
         doc.paragraph(QStringLiteral("<RED>"));
     }
@@ -118,13 +115,13 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
     static const QStringList takeAwayPrefixes = {QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送")};
     if (takeAwayPrefixes.contains(orderPID.left(2))) {
         doc.bold(false);
-        doc.fontName(kRed);
+        doc.fontName(page::kRedFont);
         doc.fontSize(8);
         doc.text(QStringLiteral(" \r\n"));
         doc.moveY(-250);
         doc.fontSize(17);
         doc.paragraph(QStringLiteral("(菜口單) ") + key);
-        doc.fontName(QStringLiteral("8 cpi"));
+        doc.fontName(page::kBlackFont);
         doc.fontSize(8);
         doc.text(QStringLiteral(" \r\n"));
         doc.moveY(-300);
@@ -145,16 +142,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
         doc.paragraph(QStringLiteral(" 單 號: ") + number + QStringLiteral("     POS: "));
     doc.paragraph(QStringLiteral(" 點 單: ") + orderTime.left(5) + QStringLiteral("    人員: ") + rows.front().OrderUserID.left(10));
     doc.paragraph(QStringLiteral(" 客 數: ") + num(header.CustTotal));
-    doc.rule(left, right);
-    doc.bold(false);
-    doc.tableBorder(0);
-    if (noAmt)
-        doc.table(QStringLiteral("<2650|>900"), QStringLiteral("      品名|數量;"));
-    else
-        doc.table(QStringLiteral("<2050|^650|>880"), QStringLiteral("      品名|數量|金額;"));
-    doc.bold(false);
-    doc.rule(left, right);
-    doc.moveY(100);
+    page::itemTableHeading(doc, left, right, noAmt, QStringLiteral("<2050|^650|>880"));
     doc.lineSpacing(110);
     doc.align(PageDocument::kAlignCenter);
     doc.bold(false);
@@ -184,7 +172,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
             continue;
         const bool red = row.Qty < 0 || row.ItemName.endsWith(QStringLiteral("!R"));
         if (red)
-            redMark(kRed);
+            redMark(page::kRedFont);
         if (row.ItemName == QLatin1String("------")) {
             separator();
             continue;
@@ -222,7 +210,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
             doc.moveY(50);
         }
         if (red)
-            redMark(QStringLiteral("8 cpi"));
+            redMark(page::kBlackFont);
     }
     doc.rule(left, right);
     doc.fontSize(12);
@@ -244,22 +232,20 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
     return true;
 }
 
-bool Print_KList(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime, const QString& pvKPortPrinter) {
-    const SlipFormSettings& s = slipFormSettings(ctx.db);
-    const QString printer = pvKPortPrinter.isEmpty() ? kpSetting(QStringLiteral("OPrinter2")) : pvKPortPrinter;
-    if (!IsPrinterInstalled(printer)) {
-        const QString text = QStringLiteral("沒有安裝印表機:") + printer;
-        showStatus(text);
-        printNotice(text);
+bool printKitchenList(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& printer) {
+    const SlipFormSettings& s = ctx.forms.slip(ctx);
+    const QString target = printer.isEmpty() ? ctx.kp(QStringLiteral("OPrinter2")) : printer;
+    if (!ctx.tickets.isPrinterInstalled(target)) {
+        const QString text = QStringLiteral("沒有安裝印表機:") + target;
+        showStatus(ctx, text);
+        printNotice(ctx, text);
         return false;
     }
-    const bool bellDone = page::kpFlag(QStringLiteral("chkNoBell")) || printer == QLatin1String("CPrinter");
+    const bool bellDone = ctx.kpFlag(QStringLiteral("chkNoBell")) || target == QLatin1String("CPrinter");
     PageDocument doc;
-    if (!buildKitchenList(ctx, s, pvOrderPID, pvOrderTime, printer, bellDone, &doc))
+    if (!buildKitchenList(ctx, s, orderPID, orderTime, target, bellDone, &doc))
         return false;
-    std::vector<PageDocument> docs;
-    docs.push_back(std::move(doc));
-    page::enqueueDocuments(printer, page::kSlipFont, std::move(docs));
+    ctx.tickets.deliver(PageJob{target, page::kSlipFont, std::move(doc)});
     return true;
 }
 

@@ -1,23 +1,20 @@
-// The order ticket on page printers: the "TM-88S1" layout (PrintOrderS1) and the framed
-// "TM-88II" layout (PrintOrder with Order_Head and Order_Tail).
+// The order ticket on page printers: the "TM-88S1" layout and the framed "TM-88II" layout
+// (a head and a tail on every page).
 #include "printing/page_order_ticket.h"
 
 #include <cmath>
 #include "core/amount_format.h"
 #include "core/date_format.h"
-#include "core/globals.h"
 #include "core/logs.h"
-#include "core/server_state.h"
 #include "db/connection.h"
 #include "db/quoting.h"
 #include "printing/order_calcs.h"
-#include "printing/page_printers.h"
 #include "printing/page_ticket_common.h"
+#include "printing/print_forms.h"
 #include "printing/print_notice.h"
 #include "printing/print_routes.h"
-#include "printing/print_settings.h"
 #include "printing/raw_text.h"
-#include "printing/ticket_numbers.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -37,8 +34,6 @@ bool isComplimentary(const OrderItemRow& row) {
     return row.DelMark.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 && row.Amt == 0;
 }
 
-QString amount(double value) { return formatAmount(value, globals().AmtFmt); }
-
 // The closing remark lines of the order tickets (xxCode "OrderRemark", in code order).
 QStringList orderRemarkLines(DbConnection& db, const QString& procedure) {
     QStringList lines;
@@ -54,24 +49,24 @@ QStringList orderRemarkLines(DbConnection& db, const QString& procedure) {
 }
 
 // A ticket number text: the form's caption and the number, or "" when a copy has no
-// earlier ticket to repeat.
-QString ticketText(PrintContext& ctx, const QString& caption, bool copy) {
-    const QString number = orderTicketNumber(ctx, copy);
-    return number.isEmpty() ? QString() : caption + number;
+// ticket to repeat.
+QString ticketText(PrintContext& ctx, const QString& caption, OrderTicketNumber& number) {
+    const QString text = takeOrderTicketNumber(ctx, number);
+    return text.isEmpty() ? QString() : caption + text;
 }
 
 }  // namespace
 
 bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const QString& orderPID,
-                        const QString& orderTime, bool copy, PageDocument* document) {
+                        const QString& orderTime, OrderTicketNumber& number, PageDocument* document) {
     const QString proc = QStringLiteral("frmTM88II_PrintOrderS1");
     Failure failure;
     OrderHeaderRow header;
     if (!readOrderHeader(ctx.db, openOrderHeaderSql(orderPID), &header, &failure)) {
         if (failure.isSet())
             ErrLogBox(proc, failure);
-        showStatus(kNoOrderData);
-        printNotice(kNoOrderData);
+        showStatus(ctx, kNoOrderData);
+        printNotice(ctx, kNoOrderData);
         return false;
     }
     const bool listAll = s.chkPrintOrderListAll == QLatin1String("Y");
@@ -85,9 +80,9 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
     if (rows.empty())
         return false;
     const QString user = rows.front().OrderUserID;
-    const QString ticket = ticketText(ctx, QStringLiteral("點單號 - "), copy);
+    const QString ticket = ticketText(ctx, QStringLiteral("點單號 - "), number);
     const QString remark = combinedTablesRemark(ctx.db, header, &failure);
-    const bool noAmt = serverState().printOrderNoAmt() == QLatin1String("Y");
+    const bool noAmt = ctx.service.printOrderNoAmt == QLatin1String("Y");
     const bool noSeq = s.chkNoSeqNo == QLatin1String("Y");
     const double left = s.TMXLT, right = page::kRuleWidth + s.TMXLT;
 
@@ -126,19 +121,10 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
         doc.text(QStringLiteral(" 客 數: ") + num(header.CustTotal) + QStringLiteral("\r\n"));
     else
         doc.text(ticket + QStringLiteral("     客數:") + num(header.CustTotal) + QStringLiteral("\r\n"));
-    doc.text(QStringLiteral("點單時間:") + orderTime.left(5) + QStringLiteral("   人員:") + PadToBytes(user, 6) +
+    doc.text(QStringLiteral("點單時間:") + orderTime.left(5) + QStringLiteral("   人員:") + padToBytes(user, 6) +
              QStringLiteral("\r\n"));
     doc.moveY(50);
-    doc.rule(left, right);
-    doc.bold(false);
-    doc.tableBorder(0);
-    if (noAmt)
-        doc.table(QStringLiteral("<2650|>900"), QStringLiteral("      品名|數量;"));
-    else
-        doc.table(QStringLiteral("<2250|^700|>700"), QStringLiteral("      品名|數量|金額;"));
-    doc.bold(false);
-    doc.rule(left, right);
-    doc.moveY(100);
+    page::itemTableHeading(doc, left, right, noAmt, QStringLiteral("<2250|^700|>700"));
 
     doc.align(PageDocument::kAlignCenter);
     doc.fontSize(s.PrintOrderFontSize);
@@ -209,19 +195,20 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
     doc.bold(true);
     doc.tableBorder(0);
     doc.align(PageDocument::kAlignCenter);
-    const auto total = [&doc](const QString& caption, double value) {
-        doc.table(QStringLiteral(">1800|<1600;"), caption + u'|' + amount(value) + QStringLiteral("元;"), true);
+    const auto total = [&doc, &ctx](const QString& caption, double value) {
+        doc.table(QStringLiteral(">1800|<1600;"), caption + u'|' + formatAmount(value, ctx.config.amtFmt) + QStringLiteral("元;"),
+                  true);
     };
-    if (kpSetting(QStringLiteral("chkPrintOrderTotal")) == QLatin1String("Y")) {
+    if (ctx.kpFlag(QStringLiteral("chkPrintOrderTotal"))) {
         total(QStringLiteral("小計:"), subtotal);
-        if (kpSetting(QStringLiteral("chkPrintOrderSVC")) == QLatin1String("Y")) {
+        if (ctx.kpFlag(QStringLiteral("chkPrintOrderSVC"))) {
             if (listAll) {
                 const double service = std::floor(0.5 + (subtotal - exempt) * 10 / 100);
                 total(QStringLiteral("服務費:"), service);
                 total(QStringLiteral("合計:"), service + subtotal);
             } else {
                 double service = 0, orderAmt = 0;
-                CalcOrderService(ctx.db, s, orderPID, header.AreaNo, header.TblNo, header.TblName, &service, &orderAmt);
+                orderServiceCharge(ctx.db, s, orderPID, header.AreaNo, header.TblNo, header.TblName, &service, &orderAmt);
                 total(QStringLiteral("總消費:"), orderAmt);
                 total(QStringLiteral("服務費:"), service);
                 total(QStringLiteral("總金額:"), service + orderAmt);
@@ -236,7 +223,7 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
         for (const QString& line : closing)
             doc.paragraph(QStringLiteral("   ") + line);
     }
-    if (kpSetting(QStringLiteral("chkPrintTableAgain")) == QLatin1String("Y")) {
+    if (ctx.kpFlag(QStringLiteral("chkPrintTableAgain"))) {
         doc.moveY(50);
         doc.paragraph(QStringLiteral(" [桌次:") + orderPID + u']');
     }
@@ -260,6 +247,7 @@ struct FrameValues {
     double left;
     QString ticket;
     QString orderTime5;
+    QString orderDate;  // in the Calendar setting's form
     const OrderHeaderRow& header;
 };
 
@@ -280,9 +268,9 @@ void orderHead(PageDocument& doc, const FrameValues& v) {
     const QString format = QStringLiteral(">850|<1150|>880|<800;");
     doc.table(format, QStringLiteral("桌 次:|") + v.header.OrderPID + QStringLiteral("|人 數:|") +
                           (v.header.CustTotal == 0 ? QString() : num(v.header.CustTotal)) + u';');
-    doc.table(format, QStringLiteral("日 期:|") + DBDateDisp(QVariant(v.header.OrderDate)) + QStringLiteral("|時 間:|") +
+    doc.table(format, QStringLiteral("日 期:|") + v.orderDate + QStringLiteral("|時 間:|") +
                           v.orderTime5 + u';');
-    doc.table(format, QStringLiteral("服務員|") + PadToBytes(v.header.ServID, 9) + QStringLiteral("|頁 次:|") +
+    doc.table(format, QStringLiteral("服務員|") + padToBytes(v.header.ServID, 9) + QStringLiteral("|頁 次:|") +
                           PageDocument::pageNumberToken() + u';');
     doc.moveY(100);
     doc.tableBorder(6);
@@ -302,7 +290,7 @@ void orderTail(PageDocument& doc, const FrameValues& v) {
 }  // namespace
 
 bool buildOrderTicketII(PrintContext& ctx, const ReceiptFormSettings& s, const QString& orderPID,
-                        const QString& orderTime, bool copy, PageDocument* document) {
+                        const QString& orderTime, OrderTicketNumber& number, PageDocument* document) {
     Failure failure;
     OrderHeaderRow header;
     if (!readOrderHeader(ctx.db, openOrderHeaderSql(orderPID), &header, &failure)) {
@@ -321,7 +309,8 @@ bool buildOrderTicketII(PrintContext& ctx, const ReceiptFormSettings& s, const Q
                                                        (failure.isSet() ? u' ' + failure.description : QString())});
         return false;
     }
-    const FrameValues frame{double(s.TMXLT), ticketText(ctx, QStringLiteral("點菜單號 - "), copy), orderTime.left(5), header};
+    const FrameValues frame{double(s.TMXLT), ticketText(ctx, QStringLiteral("點菜單號 - "), number), orderTime.left(5),
+                            DBDateDisp(QVariant(header.OrderDate), ctx.config.calendar, ctx.config.dateSep), header};
     PageDocument doc;
     doc.startDoc();
     orderHead(doc, frame);
@@ -356,37 +345,35 @@ bool buildOrderTicketII(PrintContext& ctx, const ReceiptFormSettings& s, const Q
     return true;
 }
 
-bool PrintOrderS1(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime, bool pvCopy) {
-    const QString printer = kpSetting(QStringLiteral("OPrinter"));
-    if (!IsPrinterInstalled(printer)) {
+bool printOrderTicketS1(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                        OrderTicketNumber& number) {
+    const QString printer = ctx.kp(QStringLiteral("OPrinter"));
+    if (!ctx.tickets.isPrinterInstalled(printer)) {
         const QString text = QStringLiteral("沒有安裝印表機:") + printer;
-        showStatus(text);
-        printNotice(text);
+        showStatus(ctx, text);
+        printNotice(ctx, text);
         return false;
     }
     PageDocument doc;
-    if (!buildOrderTicketS1(ctx, receiptFormSettings(ctx.db), pvOrderPID, pvOrderTime, pvCopy, &doc))
+    if (!buildOrderTicketS1(ctx, ctx.forms.receipt(ctx), orderPID, orderTime, number, &doc))
         return false;
-    std::vector<PageDocument> docs;
-    docs.push_back(std::move(doc));
-    page::enqueueDocuments(printer, page::kReceiptFont, std::move(docs));
+    ctx.tickets.deliver(PageJob{printer, page::kReceiptFont, std::move(doc)});
     return true;
 }
 
-bool PrintOrder(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime, bool pvCopy) {
-    const QString printer = kpSetting(QStringLiteral("OPrinter"));
+bool printOrderTicketII(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                        OrderTicketNumber& number) {
+    const QString printer = ctx.kp(QStringLiteral("OPrinter"));
     if (printer.isEmpty()) {
         const QString text = QStringLiteral("未設定點單印表機, 無法列印");
-        showStatus(text);
-        printNotice(text);
+        showStatus(ctx, text);
+        printNotice(ctx, text);
         return false;
     }
     PageDocument doc;
-    if (!buildOrderTicketII(ctx, receiptFormSettings(ctx.db), pvOrderPID, pvOrderTime, pvCopy, &doc))
+    if (!buildOrderTicketII(ctx, ctx.forms.receipt(ctx), orderPID, orderTime, number, &doc))
         return false;
-    std::vector<PageDocument> docs;
-    docs.push_back(std::move(doc));
-    page::enqueueDocuments(printer, page::kReceiptFont, std::move(docs));
+    ctx.tickets.deliver(PageJob{printer, page::kReceiptFont, std::move(doc)});
     return true;
 }
 

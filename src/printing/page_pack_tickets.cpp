@@ -2,15 +2,15 @@
 #include "printing/page_pack_tickets.h"
 
 #include "core/amount_format.h"
-#include "core/globals.h"
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
 #include "printing/page_ticket_common.h"
+#include "printing/print_forms.h"
 #include "printing/print_notice.h"
 #include "printing/print_routes.h"
-#include "printing/print_settings.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -69,8 +69,8 @@ bool buildPackTicket(PrintContext& ctx, const ReceiptFormSettings& s, const QStr
         if (failure.isSet())
             ErrLog(proc, failure);
         const QString text = QStringLiteral("無法讀取點單資料") + orderPID;
-        showStatus(text);
-        printNotice(text);
+        showStatus(ctx, text);
+        printNotice(ctx, text);
         return false;
     }
     const bool takeOut = header.isTakeOut();
@@ -148,14 +148,14 @@ bool buildPackTicket(PrintContext& ctx, const ReceiptFormSettings& s, const QStr
         amount += row.Amt;
     }
     doc.rule(left, right);
-    if (kpSetting(QStringLiteral("chkPrintOrderTotal")) == QLatin1String("Y")) {
+    if (ctx.kpFlag(QStringLiteral("chkPrintOrderTotal"))) {
         doc.moveY(100);
         doc.fontSize(14);
         doc.bold(true);
         doc.tableBorder(0);
         doc.align(PageDocument::kAlignCenter);
         doc.table(QStringLiteral(">1800|<1600;"),
-                  QStringLiteral("點單金額:|") + formatAmount(amount, globals().AmtFmt) + QStringLiteral("元;"), true);
+                  QStringLiteral("點單金額:|") + formatAmount(amount, ctx.config.amtFmt) + QStringLiteral("元;"), true);
     }
     doc.fontSize(14);
     doc.bold(false);
@@ -202,20 +202,17 @@ bool buildPackTicket(PrintContext& ctx, const ReceiptFormSettings& s, const QStr
     return true;
 }
 
-bool PrintToGo(PrintContext& ctx, const QString& pvTblName, const QString& pvTblSeq, const QString& pvOrderTime) {
-    std::vector<PageDocument> docs;
-    docs.push_back(buildToGoTicket(ctx, receiptFormSettings(ctx.db), pvTblName, pvTblSeq, pvOrderTime));
-    page::enqueueDocuments(kpSetting(QStringLiteral("ToGoPrinter")), page::kReceiptFont, std::move(docs));
+bool printToGoTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime) {
+    ctx.tickets.deliver(PageJob{ctx.kp(QStringLiteral("ToGoPrinter")), page::kReceiptFont,
+                                buildToGoTicket(ctx, ctx.forms.receipt(ctx), tblName, tblSeq, orderTime)});
     return true;
 }
 
-bool PrintPack(PrintContext& ctx, const QString& pvTblName, const QString& pvTblSeq, const QString& pvOrderTime) {
+bool printPackTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime) {
     PageDocument doc;
-    if (!buildPackTicket(ctx, receiptFormSettings(ctx.db), pvTblName, pvTblSeq, pvOrderTime, &doc))
+    if (!buildPackTicket(ctx, ctx.forms.receipt(ctx), tblName, tblSeq, orderTime, &doc))
         return false;
-    std::vector<PageDocument> docs;
-    docs.push_back(std::move(doc));
-    page::enqueueDocuments(kpSetting(QStringLiteral("PackPrinter")), page::kReceiptFont, std::move(docs));
+    ctx.tickets.deliver(PageJob{ctx.kp(QStringLiteral("PackPrinter")), page::kReceiptFont, std::move(doc)});
     return true;
 }
 

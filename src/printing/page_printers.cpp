@@ -2,17 +2,9 @@
 
 #include <QGuiApplication>
 #include <QPrinterInfo>
-#include <atomic>
-#include <mutex>
 #include "core/logs.h"
 
 namespace tcpsrv {
-
-namespace {
-std::atomic<bool> assumeInstalled{false};
-}  // namespace
-
-void setAssumeAllPrintersInstalled(bool on) { assumeInstalled = on; }
 
 std::mutex& printSupportMutex() {
     static std::mutex mutex;
@@ -29,12 +21,10 @@ QStringList installedPrinters() {
     return QPrinterInfo::availablePrinterNames();
 }
 
-bool IsPrinterInstalled(const QString& pvPrinter) {
-    if (assumeInstalled)
-        return !pvPrinter.isEmpty();
+bool isPrinterInstalled(const QString& printer) {
     const QStringList names = installedPrinters();
     for (const QString& name : names) {
-        if (name == pvPrinter)
+        if (name == printer)
             return true;
     }
     return false;

@@ -5,9 +5,9 @@
 
 namespace tcpsrv {
 
-// IsPrinterInstalled: true when a system printer (a CUPS queue on Linux) has exactly this
-// name; the comparison is case-sensitive. A failure is reported under "IsPrinterInstalled".
-bool IsPrinterInstalled(const QString& pvPrinter);
+// True when a system printer (a CUPS queue on Linux) has exactly this name; the comparison
+// is case-sensitive. A failure is reported under "IsPrinterInstalled".
+bool isPrinterInstalled(const QString& printer);
 
 // The names of the installed printers, in the system's order.
 QStringList installedPrinters();
@@ -15,9 +15,5 @@ QStringList installedPrinters();
 // The print-support plugin is not re-entrant: every use of it (listing printers, opening
 // a printer) holds this lock, whichever thread it runs on.
 std::mutex& printSupportMutex();
-
-// While on, every printer name counts as installed: the ticket renderer lays out the
-// tickets of printers this machine does not have.
-void setAssumeAllPrintersInstalled(bool on);
 
 }  // namespace tcpsrv

@@ -2,28 +2,25 @@
 #include <QString>
 #include <vector>
 #include "printing/page_document.h"
-#include "printing/print_context.h"
+#include "printing/page_ticket_common.h"
+#include "printing/station_slip_rows.h"
 
 namespace tcpsrv {
 
-struct SlipFormSettings;
-
-// One station call of the slip form: the batch's items of station `kport`.
-struct KPortCall {
-    QString orderPID;
-    QString orderTime;
-    QString kport;
-    QString printer;
-    QString printList;  // "Y": the station slip
-    QString printItem;  // "Y": the item slips
+// What the station slip prints besides the shared slip values.
+struct StationSlipValues {
+    const StationCall& call;
+    const OrderHeaderRow& header;
+    QString title;           // the series title ("熱炒出菜單-0001")
+    qint64 slipNo = 0;
+    QString orderUser;       // OrderUserID of the batch's first item
+    bool takeAway = false;
+    bool headingRed = false;  // chkPrintKPortRED
+    const std::vector<OrderItemRow>& rows;
 };
 
-// Builds the station slip and the item slips of a station call, drawing the series and item
-// numbers and writing KSMark, without printing: `documents` receives them in printing order
-// and `slipNo` the series number (KPortSlipNo). `bellDone` is the bell flag at the start.
-// False when the order header is missing (StatusMsg and activity log say so); true also
-// when the station has nothing in the batch.
-bool buildKPortSlips(PrintContext& ctx, const SlipFormSettings& settings, const KPortCall& call, bool bellDone,
-                     std::vector<PageDocument>* documents, qint64* slipNo);
+// Lays out the station slip (heading, order values, one row per item with its add-ons
+// folded, the count) and keeps it in `run`. Returns the number of items it counted.
+int layoutStationSlip(SlipLayout& run, const StationSlipValues& slip);
 
 }  // namespace tcpsrv

@@ -1,9 +1,7 @@
 #include "printing/page_ticket_common.h"
 
-#include "core/globals.h"
-#include "printing/page_print_queue.h"
-#include "printing/print_settings.h"
 #include "printing/print_values.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -22,26 +20,40 @@ bool isAddOnType(const QString& itemType) {
 
 QString num(double value) { return plainNumber(value); }
 
-QString executableName() {
-    const QString name = globals().baseName;
-    return name.isEmpty() ? QStringLiteral("tcpsrv") : name;
+void itemTableHeading(PageDocument& doc, double left, double right, bool noAmount, const QString& amountFormat) {
+    doc.rule(left, right);
+    doc.bold(false);
+    doc.tableBorder(0);
+    if (noAmount)
+        doc.table(QStringLiteral("<2650|>900"), QStringLiteral("      品名|數量;"));
+    else
+        doc.table(amountFormat, QStringLiteral("      品名|數量|金額;"));
+    doc.bold(false);
+    doc.rule(left, right);
+    doc.moveY(100);
 }
 
-bool kpFlag(const QString& key) { return kpSetting(key) == QLatin1String("Y"); }
-
-void enqueueDocuments(const QString& printer, const QString& baseFont, std::vector<PageDocument> documents) {
+void deliverDocuments(PrintContext& ctx, const QString& printer, const QString& baseFont,
+                      std::vector<PageDocument> documents) {
     for (PageDocument& doc : documents)
-        PagePrintQueue::instance().enqueue(PageJob{printer, baseFont, std::move(doc)});
+        ctx.tickets.deliver(PageJob{printer, baseFont, std::move(doc)});
 }
 
 }  // namespace page
 
-void SlipRun::buzzer(PageDocument& doc) {
+void SlipLayout::buzzer(PageDocument& doc) {
     if (bellDone)
         return;
     doc.fontName(QStringLiteral("control"));
     doc.text(QStringLiteral("C"));
     bellDone = true;
+}
+
+void SlipLayout::finish(PageDocument& doc) {
+    buzzer(doc);
+    doc.endDoc();
+    doc.docName(programName);
+    documents.push_back(std::move(doc));
 }
 
 }  // namespace tcpsrv

@@ -1,16 +1,15 @@
 #include "printing/port_destination.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <fcntl.h>
 #include <unistd.h>
-#include "core/globals.h"
-#include "core/ini_file.h"
+#include "core/server_config.h"
 
 namespace tcpsrv {
 
 namespace {
-const QString kSection = QStringLiteral("PORTS");
 
 QString defaultDevice(const QString& name) {
     if (name == QLatin1String("LPT1")) return QStringLiteral("/dev/lp0");
@@ -20,6 +19,7 @@ QString defaultDevice(const QString& name) {
         return QStringLiteral("/dev/ttyS") + QString::number(name.at(3).digitValue() - 1);
     return QString();
 }
+
 }  // namespace
 
 QString PortDestination::key() const {
@@ -32,11 +32,11 @@ QString PortDestination::key() const {
     return QString();
 }
 
-PortDestination portDestination(const QString& portName) {
+PortDestination portDestination(const ServerConfig& config, const QString& portName) {
     const QString name = portName.trimmed().toUpper();
     PortDestination d;
     if (name.isEmpty()) return d;
-    QString target = ReadINI(globals().IniFile, kSection, name).trimmed();
+    QString target = config.ports.value(name).trimmed();
     if (target.isEmpty()) target = defaultDevice(name);
     if (target.isEmpty()) return d;
     if (target.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)) {
@@ -48,17 +48,25 @@ PortDestination portDestination(const QString& portName) {
         }
         return d;
     }
-    if (QDir::isRelativePath(target)) target = QDir(globals().programFolder).filePath(target);
+    if (QDir::isRelativePath(target)) target = QDir(config.programFolder).filePath(target);
     d.path = QDir::cleanPath(target);
     d.kind = d.path.startsWith(QLatin1String("/dev/")) ? PortDestination::Kind::Device
                                                         : PortDestination::Kind::File;
     return d;
 }
 
-bool IsPortReady(const QString& portName) {
+PortRoute portRoute(const ServerConfig& config, const QString& portName) {
+    return PortRoute{portName, portDestination(config, portName), config.portInitWaitMs};
+}
+
+bool isPortName(const QString& portName) {
     const QString name = portName.toUpper();
-    if (!name.startsWith(QLatin1String("LPT")) && !name.startsWith(QLatin1String("COM"))) return false;
-    const PortDestination d = portDestination(name);
+    return name.startsWith(QLatin1String("LPT")) || name.startsWith(QLatin1String("COM"));
+}
+
+bool isPortReady(const PortRoute& port) {
+    if (!isPortName(port.name)) return false;
+    const PortDestination& d = port.destination;
     switch (d.kind) {
     case PortDestination::Kind::Tcp: return true;
     case PortDestination::Kind::Device:
@@ -73,12 +81,6 @@ bool IsPortReady(const QString& portName) {
     case PortDestination::Kind::None: break;
     }
     return false;
-}
-
-int portInitWaitMs() {
-    bool ok = false;
-    const int ms = ReadINI(globals().IniFile, kSection, QStringLiteral("InitWaitMs")).trimmed().toInt(&ok);
-    return ok && ms >= 0 ? ms : 500;
 }
 
 }  // namespace tcpsrv

@@ -3,6 +3,8 @@
 
 namespace tcpsrv {
 
+struct ServerConfig;
+
 // Where a printer port name leads. INI section PORTS maps each name to a device path, a
 // plain file (relative paths are taken in the program folder) or "tcp://host:port" for a
 // network receipt printer. Unmapped LPT1, LPT2, COM1 ... COM4 use /dev/lp0, /dev/lp1,
@@ -13,20 +15,29 @@ struct PortDestination {
     QString path;      // Device, File
     QString host;      // Tcp
     quint16 port = 0;  // Tcp
-    // The destination as text; tickets to one destination share one delivery queue.
+    // The destination as text; tickets to one destination share one delivery lane.
     QString key() const;
 };
 
-PortDestination portDestination(const QString& portName);
+PortDestination portDestination(const ServerConfig& config, const QString& portName);
 
-// True when the upper-cased name begins with "LPT" or "COM" and its destination can take
-// raw output: a device or file is opened for writing and closed again; a network printer
-// counts as ready when its address is well formed (a connection is only made by delivery,
-// so a printer busy with the previous ticket is not reported unusable).
-bool IsPortReady(const QString& portName);
+// A receipt-printer port as the routing settings name it ("LPT1"), where the configuration
+// sends it, and the wait the printer gets after ESC @ (INI PORTS InitWaitMs).
+struct PortRoute {
+    QString name;
+    PortDestination destination;
+    int initWaitMs = 500;
+};
 
-// The wait after ESC @ before the rest of a ticket is written: INI PORTS InitWaitMs,
-// default 500.
-int portInitWaitMs();
+PortRoute portRoute(const ServerConfig& config, const QString& portName);
+
+// True when the upper-cased name begins with "LPT" or "COM".
+bool isPortName(const QString& portName);
+
+// True when the port has a port name and its destination can take raw output: a device or
+// file is opened for writing and closed again; a network printer counts as ready when its
+// address is well formed (a connection is only made by delivery, so a printer busy with
+// the previous ticket is not reported unusable).
+bool isPortReady(const PortRoute& port);
 
 }  // namespace tcpsrv

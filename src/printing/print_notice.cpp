@@ -1,20 +1,27 @@
 #include "printing/print_notice.h"
 
-#include "core/console.h"
-#include "core/globals.h"
 #include "core/logs.h"
-#include "core/server_state.h"
+#include "printing/print_context.h"
 
 namespace tcpsrv {
 
-void printNotice(const QString& text) {
-    console().notice(globals().baseName, text);
+void printNotice(PrintContext& ctx, const QString& text) {
+    ctx.console.notice(ctx.config.baseName, text);
     WriteLog(text);
 }
 
-void showStatus(const QString& text) {
-    serverState().setStatusMsg(text);
+void showStatus(ServerState& state, const QString& text) {
+    state.statusMsg.set(text);
     DispElaMsg(text);
 }
+
+void showStatus(PrintContext& ctx, const QString& text) { showStatus(ctx.state, text); }
+
+void logStatus(ServerState& state, const QString& text) {
+    state.statusMsg.set(text);
+    WriteLog(text);
+}
+
+void logStatus(PrintContext& ctx, const QString& text) { logStatus(ctx.state, text); }
 
 }  // namespace tcpsrv

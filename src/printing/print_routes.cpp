@@ -42,25 +42,22 @@ PackRoute packRoute(const QString& value) {
 
 }  // namespace
 
-QString pageFormNotAvailableText(const QString& form) {
-    return QStringLiteral("頁式列印尚未提供, 無法列印:") + form;
-}
-
-void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString& orderTime, bool copy) {
-    const QString value = kpSetting(QStringLiteral("PrintOrder"));
+void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                      OrderTicketNumber& number) {
+    const QString value = ctx.kp(QStringLiteral("PrintOrder"));
     switch (printerKind(value)) {
     case PrinterKind::None: return;
-    case PrinterKind::RawPort: TM_LPTorder(ctx, orderPID, orderTime, value, copy); return;
-    case PrinterKind::PageS1: PrintOrderS1(ctx, orderPID, orderTime, copy); return;
+    case PrinterKind::RawPort: printRawOrderTicket(ctx, orderPID, orderTime, value, number); return;
+    case PrinterKind::PageS1: printOrderTicketS1(ctx, orderPID, orderTime, number); return;
     case PrinterKind::Page:
         if (value == QLatin1String("TM-88II")) {
-            PrintOrder(ctx, orderPID, orderTime, copy);
+            printOrderTicketII(ctx, orderPID, orderTime, number);
             return;
         }
         break;  // "EPSONTM" is no order-ticket kind
     case PrinterKind::Invalid: break;
     }
-    if (!copy) showStatus(QStringLiteral("點單印表機型式設定錯誤:") + value);
+    if (!number.copy) showStatus(ctx, QStringLiteral("點單印表機型式設定錯誤:") + value);
 }
 
 bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
@@ -77,71 +74,77 @@ bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString
 
 void printStation(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport) {
     const StationTexts t = stationTexts(kport);
-    const QString type = kpSetting(t.typeKey);
-    const QString printList = kpSetting(t.listKey);
-    const QString printItem = kpSetting(t.itemKey);
+    const QString type = ctx.kp(t.typeKey);
+    const QString printList = ctx.kp(t.listKey);
+    const QString printItem = ctx.kp(t.itemKey);
     qint64 slipNo = 0;
     switch (printerKind(type)) {
     case PrinterKind::None: return;
     case PrinterKind::Page: {
         QString slip;
-        if (PrintKPort(ctx, orderPID, orderTime, kport, kpSetting(t.printerKey), printList, printItem, &slipNo)) {
+        if (printStationSlips(ctx, orderPID, orderTime, kport, ctx.kp(t.printerKey), printList, printItem, &slipNo)) {
             slip = format0000(slipNo);
         } else {
-            showStatus(kport + QStringLiteral("廚房送廚失敗, 點單號:") + orderPID);
+            showStatus(ctx, kport + QStringLiteral("廚房送廚失敗, 點單號:") + orderPID);
             slip = QStringLiteral("9999");
         }
         updateStationSlip(ctx, orderPID, orderTime, kport, slip);
         return;
     }
     case PrinterKind::RawPort:
-        if (!TM_LPTKPort(ctx, orderPID, orderTime, kport, type, printList, printItem, &slipNo))
-            showStatus(t.rawFailure + orderPID);
+        if (!printRawStationTickets(ctx, orderPID, orderTime, kport, type, printList, printItem, &slipNo))
+            showStatus(ctx, t.rawFailure + orderPID);
         else if (slipNo > 0)
             updateStationSlip(ctx, orderPID, orderTime, kport, format0000(slipNo));
         return;
     case PrinterKind::PageS1:
     case PrinterKind::Invalid: break;
     }
-    showStatus(t.kindError + type);
+    showStatus(ctx, t.kindError + type);
 }
 
 void printOrderBatch(PrintContext& ctx, const QString& orderPID, const QString& orderTime) {
-    if (!kpSetting(QStringLiteral("OPrinter2")).isEmpty()) Print_KList(ctx, orderPID, orderTime);
-    printOrderTicket(ctx, orderPID, orderTime, false);
+    if (!ctx.kp(QStringLiteral("OPrinter2")).isEmpty()) printKitchenList(ctx, orderPID, orderTime);
+    OrderTicketNumber number;
+    printOrderTicket(ctx, orderPID, orderTime, number);
     printStation(ctx, orderPID, orderTime, QStringLiteral("PK"));
     printStation(ctx, orderPID, orderTime, QStringLiteral("PB"));
 }
 
-void ItemReturn_Print(PrintContext& ctx, const QString& orderPID, const QString& orderTime) {
+void printReturnBatch(PrintContext& ctx, const QString& orderPID, const QString& orderTime) {
     OrderHeaderRow header;
     Failure failure;
     const QString sql = QStringLiteral("Select * From ORDERH WHERE (OPDate is NULL OR OPDate = ") +
-                        QuotDate(ctx.curOpDate) + QStringLiteral(")   AND ORDERPID = ") + QuotStr(orderPID);
+                        QuotDate(ctx.curOpDate, ctx.service.kind) + QStringLiteral(")   AND ORDERPID = ") +
+                        QuotStr(orderPID);
     if (!readOrderHeader(ctx.db, sql, &header, &failure)) {
         if (failure.isSet()) ErrLogBox(QStringLiteral("fmQryOrder_ItemReturn_Print"), failure);
         return;
     }
     const QString tblSeq = plainNumber(header.TblSeq);
     if (header.isTakeOut()) {
-        const QString value = kpSetting(QStringLiteral("PrintTOGO"));
+        const QString value = ctx.kp(QStringLiteral("PrintTOGO"));
         switch (packRoute(value)) {
         case PackRoute::None: break;
-        case PackRoute::Raw: TM_LPTtogo(ctx, header.TblName, tblSeq, orderTime, value); break;
-        case PackRoute::Page: PrintToGo(ctx, header.TblName, tblSeq, orderTime); break;
-        case PackRoute::Invalid: showStatus(QStringLiteral("外賣單印表機型式設定錯誤:") + value); break;
+        case PackRoute::Raw: printRawToGoTicket(ctx, header.TblName, tblSeq, orderTime, value); break;
+        case PackRoute::Page: printToGoTicket(ctx, header.TblName, tblSeq, orderTime); break;
+        case PackRoute::Invalid: showStatus(ctx, QStringLiteral("外賣單印表機型式設定錯誤:") + value); break;
         }
     }
-    printOrderTicket(ctx, orderPID, orderTime, false);
+    OrderTicketNumber number;
+    printOrderTicket(ctx, orderPID, orderTime, number);
     QString copy;
     if (!getParamValue(ctx.db, QStringLiteral("PrintOrderCopy"), &copy)) copy = QStringLiteral("N");
-    if (copy == QLatin1String("Y")) printOrderTicket(ctx, orderPID, orderTime, true);
-    const QString pack = kpSetting(QStringLiteral("PrintPack"));
+    if (copy == QLatin1String("Y")) {
+        number.copy = true;
+        printOrderTicket(ctx, orderPID, orderTime, number);
+    }
+    const QString pack = ctx.kp(QStringLiteral("PrintPack"));
     switch (packRoute(pack)) {
     case PackRoute::None: break;
-    case PackRoute::Raw: TM_LPTpack(ctx, header.TblName, tblSeq, orderTime, pack); break;
-    case PackRoute::Page: PrintPack(ctx, header.TblName, tblSeq, orderTime); break;
-    case PackRoute::Invalid: showStatus(QStringLiteral("打包單印表機型式設定錯誤:") + pack); break;
+    case PackRoute::Raw: printRawPackTicket(ctx, header.TblName, tblSeq, orderTime, pack); break;
+    case PackRoute::Page: printPackTicket(ctx, header.TblName, tblSeq, orderTime); break;
+    case PackRoute::Invalid: showStatus(ctx, QStringLiteral("打包單印表機型式設定錯誤:") + pack); break;
     }
     printStation(ctx, orderPID, orderTime, QStringLiteral("PK"));
     printStation(ctx, orderPID, orderTime, QStringLiteral("PB"));

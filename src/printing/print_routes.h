@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include "printing/print_context.h"
+#include "printing/ticket_numbers.h"
 
 namespace tcpsrv {
 
@@ -14,42 +15,37 @@ void printOrderBatch(PrintContext& ctx, const QString& orderPID, const QString& 
 
 // Every ticket of one batch of an item return: take-away ticket (take-out orders only),
 // order ticket and its copy, pack ticket, stations "PK" and "PB".
-void ItemReturn_Print(PrintContext& ctx, const QString& orderPID, const QString& orderTime);
+void printReturnBatch(PrintContext& ctx, const QString& orderPID, const QString& orderTime);
 
-// The order ticket in the form chosen by PrintOrder. With `copy`, the ticket repeats the
-// last ticket number and an empty or unknown kind is silently skipped.
-void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString& orderTime, bool copy);
+// The order ticket in the form chosen by PrintOrder, numbered by `number` (a copy repeats
+// the number of the ticket it copies; an empty or unknown kind is then silently skipped).
+void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                      OrderTicketNumber& number);
 
 // One kitchen station ("PK" or "PB") by its printer type setting, followed by the KPMark
 // update of the station's items of the batch.
-void printStation(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
-                  const QString& kport);
+void printStation(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport);
 
 // Writes `slip` into KPMark of the batch's items of the station.
 bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                        const QString& kport, const QString& slip);
 
-// ---- Page-printed forms (page channel on named printers). They are implemented by the
-// page-printing module; the placeholder in page_routes_placeholder.cpp sets StatusMsg to a
-// "not available" text and prints nothing. Each returns true when its ticket was printed.
+// ---- Page-printed forms (page channel on named printers). Each returns true when its
+// ticket was handed to the ticket sink.
 
-// Kitchen list of a batch; `printer` empty means the setting OPrinter2.
-bool Print_KList(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime,
-                 const QString& pvKPortPrinter = QString());
+// Kitchen list of a batch on `printer` (empty: the setting OPrinter2).
+bool printKitchenList(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                      const QString& printer = QString());
 // Order ticket, layout "TM-88II" and "TM-88S1" (printer OPrinter).
-bool PrintOrder(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime, bool pvCopy);
-bool PrintOrderS1(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime, bool pvCopy);
-// Station slips of `pvKPort` on printer `pvPrinter`; `kPortSlipNo` receives the series number.
-bool PrintKPort(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime,
-                const QString& pvKPort, const QString& pvPrinter, const QString& pvPrintList,
-                const QString& pvPrintItem, qint64* kPortSlipNo);
+bool printOrderTicketII(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                        OrderTicketNumber& number);
+bool printOrderTicketS1(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                        OrderTicketNumber& number);
+// Station slips of `kport` on `printer`; `slipNo` receives the series number (KPortSlipNo).
+bool printStationSlips(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport,
+                       const QString& printer, const QString& printList, const QString& printItem, qint64* slipNo);
 // Take-away number ticket (printer ToGoPrinter) and pack ticket (printer PackPrinter).
-bool PrintToGo(PrintContext& ctx, const QString& pvTblName, const QString& pvTblSeq,
-               const QString& pvOrderTime);
-bool PrintPack(PrintContext& ctx, const QString& pvTblName, const QString& pvTblSeq,
-               const QString& pvOrderTime);
-
-// The status text the placeholder page routes report.
-QString pageFormNotAvailableText(const QString& form);
+bool printToGoTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime);
+bool printPackTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime);
 
 }  // namespace tcpsrv

@@ -1,8 +1,5 @@
 #include "printing/print_settings.h"
 
-#include <mutex>
-#include <optional>
-#include "core/globals.h"
 #include "core/settings_store.h"
 #include "db/parameters.h"
 #include "core/numeric_text.h"
@@ -15,11 +12,18 @@ namespace {
 const QString kApp = QStringLiteral("VQ3");
 const QString kKP = QStringLiteral("KP");
 
-QString kp(const QString& key) { return settings().get(kApp, kKP, key); }
-QString yesOrEmpty(const QString& key) { return kp(key) == QLatin1String("Y") ? QStringLiteral("Y") : QString(); }
-QString yesOrNo(const QString& key) {
-    return kp(key) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
-}
+// The KP settings as the forms read them at load.
+struct KpSettings {
+    const SettingsStore& store;
+    QString text(const QString& key) const { return kpSetting(store, key); }
+    QString yesOrEmpty(const QString& key) const {
+        return text(key) == QLatin1String("Y") ? QStringLiteral("Y") : QString();
+    }
+    QString yesOrNo(const QString& key) const {
+        return text(key) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+    }
+    int tmxlt() const { return tmxltFromText(store.get(kApp, QStringLiteral("TM"), QStringLiteral("TMXLT"))); }
+};
 
 // Parameter lookups leave the default when no row (or an empty value) is found.
 struct Params {
@@ -38,8 +42,6 @@ struct Params {
     }
 };
 
-int tmxlt() { return tmxltFromText(settings().get(kApp, QStringLiteral("TM"), QStringLiteral("TMXLT"))); }
-
 }  // namespace
 
 int tmxltFromText(const QString& stored) {
@@ -47,45 +49,47 @@ int tmxltFromText(const QString& stored) {
     return (value < 0 || value > 300) ? 90 : static_cast<int>(value);
 }
 
-QString kpSetting(const QString& key) { return kp(key); }
+QString kpSetting(const SettingsStore& settings, const QString& key) { return settings.get(kApp, kKP, key); }
 
-ReceiptFormSettings loadReceiptFormSettings(DbConnection& db) {
+ReceiptFormSettings loadReceiptFormSettings(DbConnection& db, const SettingsStore& settings) {
     const Params p{db};
+    const KpSettings kp{settings};
     ReceiptFormSettings s;
     p.number("PrintOrderFontSize", s.PrintOrderFontSize);
     p.upper("PrintOrderAddLine", s.PrintOrderAddLine);
     p.upper("PrintPackAddr", s.PrintPackAddr);
     p.text("PrintPackRemark1", s.PrintPackRemark1);
     p.text("PrintPackRemark2", s.PrintPackRemark2);
-    s.chkLPTNoAdjustHS = yesOrEmpty(QStringLiteral("chkLPTNoAdjustHS"));
-    s.chkLPTRemarkDW = kp(QStringLiteral("chkLPTRemarkDW"));
-    s.ChkOrderSort = kp(QStringLiteral("ChkOrderSort"));
+    s.chkLPTNoAdjustHS = kp.yesOrEmpty(QStringLiteral("chkLPTNoAdjustHS"));
+    s.chkLPTRemarkDW = kp.text(QStringLiteral("chkLPTRemarkDW"));
+    s.ChkOrderSort = kp.text(QStringLiteral("ChkOrderSort"));
     p.upper("CalcService", s.CalcService);
     p.text("Servicerate", s.Servicerate);
-    s.chkNoSeqNo = yesOrEmpty(QStringLiteral("chkNoSeqNo"));
-    s.chkPrintOrderListAll = yesOrEmpty(QStringLiteral("chkPrintOrderListAll"));
+    s.chkNoSeqNo = kp.yesOrEmpty(QStringLiteral("chkNoSeqNo"));
+    s.chkPrintOrderListAll = kp.yesOrEmpty(QStringLiteral("chkPrintOrderListAll"));
     p.upper("PackSumKPTYPE", s.PackSumKPTYPE);
     p.upper("TakeOutNS", s.TakeOutNS);
-    s.TMXLT = tmxlt();
+    s.TMXLT = kp.tmxlt();
     return s;
 }
 
-SlipFormSettings loadSlipFormSettings(DbConnection& db) {
+SlipFormSettings loadSlipFormSettings(DbConnection& db, const SettingsStore& settings, const QString& custName) {
     const Params p{db};
+    const KpSettings kp{settings};
     SlipFormSettings s;
-    s.chkNoSeqNo = yesOrNo(QStringLiteral("chkNoSeqNo"));
-    s.chkPrintKPortCust = yesOrNo(QStringLiteral("chkPrintKPortCust"));
-    s.chkKPortItemTime = yesOrNo(QStringLiteral("chkKPortItemTime"));
-    s.chkPrintKPItemRED = yesOrNo(QStringLiteral("chkPrintKPItemRED"));
-    s.chkKListNoAmt = yesOrNo(QStringLiteral("chkKListNoAmt"));
-    s.chkPrintKPremark = kp(QStringLiteral("chkPrintKPremark"));
+    s.chkNoSeqNo = kp.yesOrNo(QStringLiteral("chkNoSeqNo"));
+    s.chkPrintKPortCust = kp.yesOrNo(QStringLiteral("chkPrintKPortCust"));
+    s.chkKPortItemTime = kp.yesOrNo(QStringLiteral("chkKPortItemTime"));
+    s.chkPrintKPItemRED = kp.yesOrNo(QStringLiteral("chkPrintKPItemRED"));
+    s.chkKListNoAmt = kp.yesOrNo(QStringLiteral("chkKListNoAmt"));
+    s.chkPrintKPremark = kp.text(QStringLiteral("chkPrintKPremark"));
     p.upper("TakeOutNoSlip", s.TakeOutNoSlip);
     p.upper("KPTakeOutSplit", s.KPTakeOutSplit);
     s.KPListFontSize = s.chkKListNoAmt == QLatin1String("Y") ? 13 : 12;
     p.number("KPListFontSize", s.KPListFontSize);
     p.number("KPItemFontSize", s.KPItemFontSize);
     if (s.KPItemFontSize < 9) s.KPItemFontSize = 18;
-    if (kp(QStringLiteral("KPortFORM")) == QLatin1String("Y")) s.KPortFORM = QStringLiteral("ORDER");
+    if (kp.text(QStringLiteral("KPortFORM")) == QLatin1String("Y")) s.KPortFORM = QStringLiteral("ORDER");
     p.upper("KPAddTblName", s.KPAddTblName);
     p.upper("KPSortByType", s.KPSortByType);
     p.upper("KPAlertQty", s.KPAlertQty);
@@ -96,28 +100,12 @@ SlipFormSettings loadSlipFormSettings(DbConnection& db) {
     p.upper("KPTakeOutRED", s.KPTakeOutRED);
     p.upper("KPFire", s.KPFire);
     if (s.KPFire == QLatin1String("N")) s.KPFire.clear();
-    s.KPortLP = Val(kp(QStringLiteral("KPortLP")));
+    s.KPortLP = Val(kp.text(QStringLiteral("KPortLP")));
     if (s.KPortLP < 100 || s.KPortLP > 200) s.KPortLP = 110;
-    s.lblSlipTopMargin = Val(kp(QStringLiteral("lblSlipTopMargin")));
-    if (globals().CustName == QStringLiteral("松濤閣")) s.tableLabel = QStringLiteral("桌號");
-    s.TMXLT = tmxlt();
+    s.lblSlipTopMargin = Val(kp.text(QStringLiteral("lblSlipTopMargin")));
+    if (custName == QStringLiteral("松濤閣")) s.tableLabel = QStringLiteral("桌號");
+    s.TMXLT = kp.tmxlt();
     return s;
-}
-
-const ReceiptFormSettings& receiptFormSettings(DbConnection& db) {
-    static std::mutex mutex;
-    static std::optional<ReceiptFormSettings> loaded;
-    std::lock_guard lock(mutex);
-    if (!loaded) loaded = loadReceiptFormSettings(db);
-    return *loaded;
-}
-
-const SlipFormSettings& slipFormSettings(DbConnection& db) {
-    static std::mutex mutex;
-    static std::optional<SlipFormSettings> loaded;
-    std::lock_guard lock(mutex);
-    if (!loaded) loaded = loadSlipFormSettings(db);
-    return *loaded;
 }
 
 PrinterKind printerKind(const QString& value) {

@@ -4,6 +4,7 @@
 namespace tcpsrv {
 
 class DbConnection;
+class SettingsStore;
 
 // Settings of the receipt printer form (order, pack, take-away and raw kitchen tickets),
 // read once when the form is first used; later changes take effect after a restart.
@@ -52,20 +53,17 @@ struct SlipFormSettings {
     int TMXLT = 90;
 };
 
-// Reads every setting with its default and load rule (parameters from xxPARAM on `db`,
-// the others from the settings store, application "VQ3").
-ReceiptFormSettings loadReceiptFormSettings(DbConnection& db);
-SlipFormSettings loadSlipFormSettings(DbConnection& db);
-
-// The settings of each form, loaded on first use and kept for the life of the process.
-const ReceiptFormSettings& receiptFormSettings(DbConnection& db);
-const SlipFormSettings& slipFormSettings(DbConnection& db);
+// Reads every setting with its default and load rule: parameters from xxPARAM on `db`, the
+// others from `settings` (application "VQ3"); the slip form's table label from the INI
+// CustName `custName`.
+ReceiptFormSettings loadReceiptFormSettings(DbConnection& db, const SettingsStore& settings);
+SlipFormSettings loadSlipFormSettings(DbConnection& db, const SettingsStore& settings, const QString& custName);
 
 // TMXLT of section "TM": empty counts as "90"; outside 0..300 becomes 90.
 int tmxltFromText(const QString& stored);
 
 // A setting of application "VQ3", section "KP", read at the moment of use; "" when missing.
-QString kpSetting(const QString& key);
+QString kpSetting(const SettingsStore& settings, const QString& key);
 
 // The printer type values of the routing settings.
 enum class PrinterKind {

@@ -1,21 +1,15 @@
-// The order ticket on a raw receipt printer (TM_LPTorder).
+// The order ticket on a raw receipt printer.
 #include <cmath>
-#include "core/globals.h"
 #include "core/logs.h"
-#include "core/server_state.h"
 #include "core/text_codec.h"
 #include "db/connection.h"
 #include "db/quoting.h"
-#include "printing/delivery_queue.h"
 #include "printing/order_calcs.h"
-#include "printing/port_destination.h"
-#include "printing/print_notice.h"
-#include "printing/print_settings.h"
+#include "printing/print_forms.h"
 #include "printing/print_values.h"
-#include "printing/raw_tickets.h"
 #include "printing/raw_text.h"
-#include "printing/ticket_numbers.h"
-#include "printing/ticket_rows.h"
+#include "printing/raw_ticket_frame.h"
+#include "printing/raw_tickets.h"
 
 namespace tcpsrv {
 
@@ -64,47 +58,37 @@ QStringList closingRemarks(DbConnection& db, Failure* failure) {
 
 }  // namespace
 
-bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime,
-                 const QString& pvLPTport, bool pvCopy) {
-    if (!IsPortReady(pvLPTport)) {
-        printNotice(QStringLiteral("連接埠無法使用:") + pvLPTport);
-        return false;
-    }
+bool printRawOrderTicket(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& port,
+                         OrderTicketNumber& number) {
+    const std::optional<PortRoute> route = readyPort(ctx, port);
+    if (!route) return false;
     DbConnection& db = ctx.db;
-    const ReceiptFormSettings& s = receiptFormSettings(db);
+    const ReceiptFormSettings& s = ctx.forms.receipt(ctx);
     const bool listAll = s.chkPrintOrderListAll == QLatin1String("Y");
     const bool grouped = s.ChkOrderSort == QLatin1String("Y");
     Failure failure;
 
     OrderHeaderRow header;
-    if (!readOrderHeader(db, openOrderHeaderSql(pvOrderPID), &header, &failure)) {
-        if (failure.isSet()) {
-            ErrLog(kProcedure, failure);
-        } else {
-            showStatus(QStringLiteral("無法讀取點單資料"));
-            printNotice(QStringLiteral("無法讀取點單資料"));
-        }
-        return false;
-    }
+    if (!readTicketHeader(ctx, orderPID, kProcedure, QStringLiteral("無法讀取點單資料"), &header)) return false;
     std::vector<AddOnSummaryRow> summary;
-    if (grouped) summary = GetA1T1Remark(db, pvOrderPID, QString(), pvOrderTime, listAll);
+    if (grouped) summary = addOnSummary(db, ctx.service.kind, orderPID, QString(), orderTime, listAll);
     std::vector<OrderItemRow> items;
-    if (!readOrderItems(db, itemsSql(pvOrderPID, pvOrderTime, listAll, grouped), &items, &failure)) {
+    if (!readOrderItems(db, itemsSql(orderPID, orderTime, listAll, grouped), &items, &failure)) {
         ErrLog(kProcedure, failure);
         return false;
     }
     if (items.empty()) return false;
 
     const QString user = items.front().OrderUserID;
-    orderTicketNumber(ctx, pvCopy);  // drawn for the series; the raw form does not print it
+    takeOrderTicketNumber(ctx, number);  // drawn for the series; the raw form does not print it
     const QString remark = combinedTablesRemark(db, header, &failure);
     const QStringList closing = closingRemarks(db, &failure);
     if (failure.isSet()) {
         ErrLog(kProcedure, failure);
         return false;
     }
-    const QString time5 = pvOrderTime.left(5);
-    const bool noAmt = serverState().printOrderNoAmt() == QLatin1String("Y");
+    const QString time5 = orderTime.left(5);
+    const bool noAmt = ctx.service.printOrderNoAmt == QLatin1String("Y");
     const bool takeOutOrder = header.isTakeOut();
 
     using namespace escpos;
@@ -118,19 +102,19 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
     if (s.chkLPTNoAdjustHS != QLatin1String("Y")) w.control(kanjiSpacing()).control(charSpacing(1));
     w.control(lineSpacing(0x55));
     if (!remark.isEmpty()) w.line(QStringLiteral("    ") + remark);
-    w.line(QStringLiteral("員: ") + PadToBytes(user, 10) + QStringLiteral("  客數: ") +
-           PadToBytes(plainNumber(header.CustTotal), 2) + QStringLiteral("   時間: ") + time5);
+    w.line(QStringLiteral("員: ") + padToBytes(user, 10) + QStringLiteral("  客數: ") +
+           padToBytes(plainNumber(header.CustTotal), 2) + QStringLiteral("   時間: ") + time5);
     const QString rule39(39, QLatin1Char('-'));
     w.control(lineSpacing(0x14)).line(rule39).control(lineSpacing(0x46));
 
     auto itemLine = [&](const QString& text, double qty, double amt) {
         const QByteArray bytes = encodeBig5(text + QStringLiteral("  x ") + plainNumber(qty));
-        const QByteArray amount = noAmt ? QByteArray() : encodeBig5(QStringLiteral(" ") + PadLeftToBytes(plainNumber(amt), 7));
+        const QByteArray amount = noAmt ? QByteArray() : encodeBig5(QStringLiteral(" ") + padLeftToBytes(plainNumber(amt), 7));
         if (bytes.size() > 30) {
             w.lineBytes(bytes.left(30) + amount);
             w.lineBytes(bytes.mid(30));
         } else {
-            w.lineBytes(encodeBig5(PadToBytes(decodeBig5(bytes), 30)) + amount);
+            w.lineBytes(encodeBig5(padToBytes(decodeBig5(bytes), 30)) + amount);
         }
     };
 
@@ -142,7 +126,7 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
         if (name.endsWith(QLatin1Char(')')) && (priceCap == QStringLiteral("例") || priceCap == QStringLiteral("小")))
             priceCap.clear();
         const QString servType = row.Remark.left(2) == kTakeOut ? kTakeOut : row.ServType;
-        if (listAll && !separated && row.OrderTime == pvOrderTime) {
+        if (listAll && !separated && row.OrderTime == orderTime) {
             if (!firstItem) w.line(QStringLiteral(" ") + QString(37, QLatin1Char('~')) + QStringLiteral(" "));
             separated = true;
         }
@@ -179,16 +163,16 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
     }
     w.control(lineSpacing(0x14)).line(rule39).control(lineSpacing(0x46));
 
-    const QString& fmt = globals().AmtFmt;
-    if (kpSetting(QStringLiteral("chkPrintOrderTotal")) == QLatin1String("Y")) {
+    const QString& fmt = ctx.config.amtFmt;
+    if (ctx.kpFlag(QStringLiteral("chkPrintOrderTotal"))) {
         w.line(QStringLiteral("    小計: ") + formatAmount(subtotal, fmt) + QStringLiteral("元"));
-        if (kpSetting(QStringLiteral("chkPrintOrderSVC")) == QLatin1String("Y")) {
+        if (ctx.kpFlag(QStringLiteral("chkPrintOrderSVC"))) {
             double service = 0, base = subtotal;
             if (listAll) {
                 service = std::floor(0.5 + (subtotal - exempt) * 10 / 100);
             } else {
                 double orderAmt = 0;
-                CalcOrderService(db, s, pvOrderPID, header.AreaNo, header.TblNo, header.TblName, &service, &orderAmt);
+                orderServiceCharge(db, s, orderPID, header.AreaNo, header.TblNo, header.TblName, &service, &orderAmt);
                 base = orderAmt;
                 w.line(QStringLiteral("  總消費: ") + formatAmount(orderAmt, fmt) + QStringLiteral("元"));
             }
@@ -207,7 +191,7 @@ bool TM_LPTorder(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
     }
     w.control(printMode(0)).control(kanjiMode(0)).control(feed(4)).control(cut());
 
-    deliverRawTicket(RawTicket{kProcedure, pvLPTport, escpos::initialize(), w.bytes()});
+    deliverRawTicket(ctx, kProcedure, *route, w.bytes());
     return true;
 }
 

@@ -1,19 +1,15 @@
-// Take-away number ticket and pack ticket on a raw receipt printer (TM_LPTtogo, TM_LPTpack).
+// Take-away number ticket and pack ticket on a raw receipt printer.
 #include <cmath>
 #include <map>
-#include "core/globals.h"
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
-#include "printing/delivery_queue.h"
-#include "printing/port_destination.h"
-#include "printing/print_notice.h"
-#include "printing/print_settings.h"
+#include "printing/print_forms.h"
 #include "printing/print_values.h"
-#include "printing/raw_tickets.h"
 #include "printing/raw_text.h"
-#include "printing/ticket_rows.h"
+#include "printing/raw_ticket_frame.h"
+#include "printing/raw_tickets.h"
 
 namespace tcpsrv {
 
@@ -27,56 +23,44 @@ bool isAddOn(const QString& t) {
     return t == QLatin1String("A1") || t == QLatin1String("AN") || t == QLatin1String("T1") || t == QLatin1String("TN");
 }
 
-bool portReady(const QString& port) {
-    if (IsPortReady(port)) return true;
-    printNotice(QStringLiteral("連接埠無法使用:") + port);
-    return false;
-}
-
 }  // namespace
 
-bool TM_LPTtogo(PrintContext& ctx, const QString& pvTblName, const QString& pvTblSeq,
-                const QString& pvOrderTime, const QString& pvLPTport) {
-    if (!portReady(pvLPTport)) return false;
-    const ReceiptFormSettings& s = receiptFormSettings(ctx.db);
+bool printRawToGoTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime,
+                        const QString& port) {
+    const std::optional<PortRoute> route = readyPort(ctx, port);
+    if (!route) return false;
+    const ReceiptFormSettings& s = ctx.forms.receipt(ctx);
     using namespace escpos;
     RawTicketWriter w;
     w.control(justifyLeft());
     w.control(printMode(0x30)).control(kanjiMode(0x0C)).line(QStringLiteral("  <號碼單> "));
     w.control(printMode(0)).control(kanjiMode(0)).line();
-    w.line(QStringLiteral("  點單時間:") + pvOrderTime).line().line();
+    w.line(QStringLiteral("  點單時間:") + orderTime).line().line();
     w.control(printMode(0x30)).control(kanjiMode(0x0C));
-    w.line(s.chkNoSeqNo == QLatin1String("Y") ? QStringLiteral("      桌號: ") + pvTblName
-                                               : QStringLiteral("        序號: ") + pvTblSeq);
+    w.line(s.chkNoSeqNo == QLatin1String("Y") ? QStringLiteral("      桌號: ") + tblName
+                                               : QStringLiteral("        序號: ") + tblSeq);
     w.control(printMode(0)).control(kanjiMode(0));
     w.line(QString(13, QLatin1Char(' ')) + QString(20, QLatin1Char('-'))).line();
     w.line(QStringLiteral("  <") + ctx.curOpDate + QStringLiteral(">"));
     w.control(feed(5)).control(cut());
-    deliverRawTicket(RawTicket{kToGo, pvLPTport, initialize(), w.bytes()});
+    deliverRawTicket(ctx, kToGo, *route, w.bytes());
     return true;
 }
 
-bool TM_LPTpack(PrintContext& ctx, const QString& pvTblName, const QString& pvTblSeq,
-                const QString& pvOrderTime, const QString& pvLPTport) {
-    if (!portReady(pvLPTport)) return false;
+bool printRawPackTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime,
+                        const QString& port) {
+    const std::optional<PortRoute> route = readyPort(ctx, port);
+    if (!route) return false;
     DbConnection& db = ctx.db;
-    const ReceiptFormSettings& s = receiptFormSettings(db);
-    const QString orderPID = pvTblName + QStringLiteral("-") + pvTblSeq;
+    const ReceiptFormSettings& s = ctx.forms.receipt(ctx);
+    const QString orderPID = tblName + QStringLiteral("-") + tblSeq;
     Failure failure;
     OrderHeaderRow header;
-    if (!readOrderHeader(db, openOrderHeaderSql(orderPID), &header, &failure)) {
-        if (failure.isSet()) {
-            ErrLog(kPack, failure);
-        } else {
-            showStatus(QStringLiteral("無法讀取點單資料") + orderPID);
-            printNotice(QStringLiteral("無法讀取點單資料") + orderPID);
-        }
-        return false;
-    }
+    if (!readTicketHeader(ctx, orderPID, kPack, QStringLiteral("無法讀取點單資料") + orderPID, &header)) return false;
     const bool takeOut = header.isTakeOut();
     QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ") + QuotStr(orderPID) +
                   QStringLiteral("   AND OPDate Is Null");
-    if (!pvOrderTime.isEmpty()) sql += QStringLiteral("   AND OrderTime = ") + QuotStr(pvOrderTime);
+    if (!orderTime.isEmpty()) sql += QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime);
     if (!takeOut) sql += QStringLiteral("   AND ServType IN ('外帶', '外賣', '外送')");
     sql += QStringLiteral(" ORDER BY ListNo");
     std::vector<OrderItemRow> items;
@@ -91,13 +75,13 @@ bool TM_LPTpack(PrintContext& ctx, const QString& pvTblName, const QString& pvTb
     w.control(justifyLeft()).control(printMode(0x30)).control(kanjiMode(0x0C));
     w.line(QStringLiteral(" ")).line();
     w.line(QStringLiteral("  <打包單>   ")).line();
-    w.line(s.chkNoSeqNo == QLatin1String("Y") ? pvTblName : pvTblName + QStringLiteral(" - ") + pvTblSeq).line();
+    w.line(s.chkNoSeqNo == QLatin1String("Y") ? tblName : tblName + QStringLiteral(" - ") + tblSeq).line();
     if (!header.BillTime.isEmpty())
         w.line(QStringLiteral("  [") + header.BillTime + QStringLiteral("]"));
     else if (!header.Remark.isEmpty())
         w.line(QStringLiteral("  [") + header.Remark + QStringLiteral("]"));
     w.control(printMode(0)).control(kanjiMode(0)).line().control(lineSpacing(0x55));
-    w.line(QStringLiteral("點單時間:") + pvOrderTime.left(5));
+    w.line(QStringLiteral("點單時間:") + orderTime.left(5));
     w.control(lineSpacing(0x14)).line(QStringLiteral("             品   名                數量 "));
     w.line(kRule42).control(lineSpacing(0x55)).control(printMode(0x20)).control(kanjiMode(0x04));
 
@@ -114,7 +98,7 @@ bool TM_LPTpack(PrintContext& ctx, const QString& pvTblName, const QString& pvTb
             byKitchenType[r.RefKPType] += r.Qty;
         }
         const QString cell = r.PriceCap.isEmpty() ? name : name + QStringLiteral("-") + r.PriceCap;
-        w.line(PadToBytes(cell.left(8), 16) + PadLeftToBytes(plainNumber(r.Qty), 4));
+        w.line(padToBytes(cell.left(8), 16) + padLeftToBytes(plainNumber(r.Qty), 4));
         if (cell.size() > 8) w.line(cell.mid(8));
         const QString remark = QString(r.Remark).remove(QStringLiteral("外帶"));
         if (!remark.isEmpty()) w.line(QStringLiteral(" >") + remark);
@@ -135,9 +119,9 @@ bool TM_LPTpack(PrintContext& ctx, const QString& pvTblName, const QString& pvTb
                QStringLiteral("份>"));
     }
     w.control(printMode(0)).control(kanjiMode(0)).control(lineSpacing(0x46));
-    if (kpSetting(QStringLiteral("chkPrintOrderTotal")) == QLatin1String("Y")) {
+    if (ctx.kpFlag(QStringLiteral("chkPrintOrderTotal"))) {
         w.control(printMode(0x30)).control(kanjiMode(0x0C));
-        w.line(PadLeftToBytes(QStringLiteral("小計:") + formatAmount(std::floor(amount), globals().AmtFmt) +
+        w.line(padLeftToBytes(QStringLiteral("小計:") + formatAmount(std::floor(amount), ctx.config.amtFmt) +
                                   QStringLiteral("元"),
                               19));
         w.control(printMode(0)).control(kanjiMode(0));
@@ -161,7 +145,7 @@ bool TM_LPTpack(PrintContext& ctx, const QString& pvTblName, const QString& pvTb
     if (!s.PrintPackRemark1.isEmpty()) w.line(QStringLiteral(" ") + s.PrintPackRemark1);
     if (!s.PrintPackRemark2.isEmpty()) w.line(QStringLiteral(" ") + s.PrintPackRemark2);
     w.control(feed(4)).control(cut());
-    deliverRawTicket(RawTicket{kPack, pvLPTport, initialize(), w.bytes()});
+    deliverRawTicket(ctx, kPack, *route, w.bytes());
     return true;
 }
 

@@ -1,10 +1,13 @@
 #include "printing/raw_port_writer.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 #include "core/logs.h"
@@ -35,8 +38,10 @@ public:
             *error = QStringLiteral("no destination");
             return false;
         }
+        // A device is written without blocking, so a printer that takes nothing cannot hold
+        // its delivery worker (and the end of the program) for ever.
         int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
-        if (d_.kind == PortDestination::Kind::File) flags |= O_CREAT;
+        flags |= d_.kind == PortDestination::Kind::File ? O_CREAT : O_NONBLOCK;
         fd_ = ::open(QFile::encodeName(d_.path).constData(), flags, 0644);
         if (fd_ >= 0) return true;
         *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -58,15 +63,35 @@ public:
             return true;
         }
         qsizetype done = 0;
+        QDeadlineTimer stalled(kWriteTimeoutMs);
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
             if (n < 0) {
                 if (errno == EINTR) continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    if (!waitWritable(stalled, error)) return false;
+                    continue;
+                }
                 *error = QString::fromLocal8Bit(std::strerror(errno));
                 return false;
             }
             done += n;
+            stalled.setRemainingTime(kWriteTimeoutMs);
         }
+        return true;
+    }
+
+    // A device that takes nothing now: waits a moment for it (some drivers report a printer
+    // that is not ready as writable, so the wait is never shorter than a few milliseconds);
+    // false with `error` once it has taken nothing for kWriteTimeoutMs.
+    bool waitWritable(const QDeadlineTimer& stalled, QString* error) {
+        if (stalled.hasExpired()) {
+            *error = QStringLiteral("write timed out");
+            return false;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, int(std::min<qint64>(stalled.remainingTime(), 100))) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return true;
     }
 
@@ -88,8 +113,8 @@ private:
     std::unique_ptr<QTcpSocket> socket_;
 };
 
-void report(const RawTicket& ticket, const QString& status, const QString& reason) {
-    serverState().setStatusMsg(status);
+void report(const RawTicket& ticket, ServerState& state, const QString& status, const QString& reason) {
+    state.statusMsg.set(status);
     DispElaMsg(status);
     WriteLog(status + QStringLiteral(" (") + reason + QLatin1Char(')'));
     ErrLog(ticket.procedure, Failure{1, status + QStringLiteral(" ") + reason});
@@ -97,18 +122,19 @@ void report(const RawTicket& ticket, const QString& status, const QString& reaso
 
 }  // namespace
 
-bool writeRawTicket(const PortDestination& destination, const RawTicket& ticket, int initWaitMs) {
-    RawPort port(destination);
+bool writeRawTicket(const RawTicket& ticket, ServerState& state) {
+    RawPort port(ticket.port.destination);
     QString error;
     if (!port.open(&error)) {
-        report(ticket, QStringLiteral("連接埠無法使用:") + ticket.port, error);
+        report(ticket, state, QStringLiteral("連接埠無法使用:") + ticket.port.name, error);
         return false;
     }
     bool ok = port.write(ticket.init, &error);
+    const int initWaitMs = ticket.port.initWaitMs;
     if (ok && initWaitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(initWaitMs));
     ok = ok && port.write(ticket.body, &error);
     port.close();
-    if (!ok) report(ticket, QStringLiteral("列印錯誤-> ") + ticket.port, error);
+    if (!ok) report(ticket, state, QStringLiteral("列印錯誤-> ") + ticket.port.name, error);
     return ok;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-#include "printing/delivery_queue.h"
-#include "printing/port_destination.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
-// Writes one raw ticket to its destination (runs on the destination's delivery worker):
-// open, `init`, the initialisation wait, `body`, close. False after reporting a failure.
-bool writeRawTicket(const PortDestination& destination, const RawTicket& ticket, int initWaitMs);
+class ServerState;
+
+// Writes one raw ticket to its port's destination (runs on the destination's delivery
+// worker): open, `init`, the initialisation wait, `body`, close. A write that makes no
+// progress for 10 seconds fails. False after reporting a failure through StatusMsg, the
+// console's status line, the activity log and the error log.
+bool writeRawTicket(const RawTicket& ticket, ServerState& state);
 
 }  // namespace tcpsrv

@@ -1,17 +1,14 @@
-// Kitchen station tickets on a raw receipt printer (TM_LPTKPort, TM_LPTKPortItem).
+// Kitchen station tickets on a raw receipt printer: the list ticket and the item tickets.
 #include "core/logs.h"
+#include "core/numeric_text.h"
 #include "db/connection.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
-#include "printing/delivery_queue.h"
-#include "printing/port_destination.h"
 #include "printing/print_notice.h"
-#include "core/numeric_text.h"
 #include "printing/print_values.h"
-#include "printing/raw_tickets.h"
 #include "printing/raw_text.h"
-#include "printing/ticket_numbers.h"
-#include "printing/ticket_rows.h"
+#include "printing/raw_ticket_frame.h"
+#include "printing/raw_tickets.h"
 
 namespace tcpsrv {
 
@@ -51,7 +48,7 @@ void listTicket(RawTicketWriter& w, const Series& s, const std::vector<OrderItem
     w.control(feed(5)).control(cut());
 }
 
-// TM_LPTKPortItem: the ticket of one item, ordinal n of the series.
+// The ticket of one item, ordinal n of the series.
 void itemTicket(RawTicketWriter& w, const Series& s, const OrderItemRow& r, int n, const QString& printTime) {
     using namespace escpos;
     w.control(printMode(48)).control(kanjiMode(12));
@@ -65,7 +62,7 @@ void itemTicket(RawTicketWriter& w, const Series& s, const OrderItemRow& r, int 
     const QString name = kitchenItemName(r.ItemName, r.ItemType, r.PriceCap);
     const QString text = r.Qty < 0 ? QStringLiteral("[退] ") + name + QStringLiteral(" ") + plainNumber(r.Qty) + QStringLiteral("份!")
                                    : name + QStringLiteral(" x") + plainNumber(r.Qty);
-    w.line(PadToBytes(text.left(20), 40));
+    w.line(padToBytes(text.left(20), 40));
     if (text.size() > 20) w.line(text.mid(20, 20));
     if (!r.Remark.isEmpty()) w.line(QStringLiteral(" <") + r.Remark + QStringLiteral(">"));
     w.control(printMode(0)).control(kanjiMode(0)).line(kRule42);
@@ -86,31 +83,21 @@ QString kitchenItemName(const QString& itemName, const QString& itemType, const 
     return name;
 }
 
-bool TM_LPTKPort(PrintContext& ctx, const QString& pvOrderPID, const QString& pvOrderTime,
-                 const QString& pvKPort, const QString& pvLPTport, const QString& pvPrintList,
-                 const QString& pvPrintItem, qint64* kPortSlipNo) {
-    if (!IsPortReady(pvLPTport)) {
-        printNotice(QStringLiteral("連接埠無法使用:") + pvLPTport);
-        return false;
-    }
+bool printRawStationTickets(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
+                            const QString& kport, const QString& port, const QString& printList,
+                            const QString& printItem, qint64* slipNo) {
+    const std::optional<PortRoute> route = readyPort(ctx, port);
+    if (!route) return false;
     DbConnection& db = ctx.db;
     Failure failure;
     OrderHeaderRow header;
-    if (!readOrderHeader(db, openOrderHeaderSql(pvOrderPID), &header, &failure)) {
-        if (failure.isSet()) {
-            ErrLog(kProcedure, failure);
-        } else {
-            showStatus(QStringLiteral("無法讀取點單資料"));
-            printNotice(QStringLiteral("無法讀取點單資料"));
-        }
-        return false;
-    }
+    if (!readTicketHeader(ctx, orderPID, kProcedure, QStringLiteral("無法讀取點單資料"), &header)) return false;
     QString sortByType;
     if (getParamValue(db, QStringLiteral("KPSortByType"), &sortByType)) sortByType = sortByType.toUpper();
     std::vector<OrderItemRow> items;
-    const QString sql = QStringLiteral(" SELECT * From ORDERI Where OrderPID = ") + QuotStr(pvOrderPID) +
-                        QStringLiteral("   AND OPDate Is Null   AND OrderTime = ") + QuotStr(pvOrderTime) +
-                        QStringLiteral("   AND KPort = ") + QuotStr(pvKPort) +
+    const QString sql = QStringLiteral(" SELECT * From ORDERI Where OrderPID = ") + QuotStr(orderPID) +
+                        QStringLiteral("   AND OPDate Is Null   AND OrderTime = ") + QuotStr(orderTime) +
+                        QStringLiteral("   AND KPort = ") + QuotStr(kport) +
                         (sortByType == QLatin1String("Y") ? QStringLiteral("   ORDER BY TypeNo, ItemName ")
                                                           : QStringLiteral("   ORDER BY ListNO"));
     if (!readOrderItems(db, sql, &items, &failure)) {
@@ -121,30 +108,30 @@ bool TM_LPTKPort(PrintContext& ctx, const QString& pvOrderPID, const QString& pv
     w.control(escpos::justifyLeft());
     if (!items.empty()) {
         const QString mark = items.front().KPMark.trimmed();
-        qint64 slipNo = 0;
-        Series series{QString(), pvOrderPID, pvOrderTime, header.ServID, ctx.curOpDate};
+        qint64 number = 0;
+        Series series{QString(), orderPID, orderTime, header.ServID, ctx.curOpDate};
         if (mark.isEmpty()) {
-            if (!drawStationSlipNo(ctx, pvKPort, &slipNo))
-                WriteLog(QStringLiteral("編號程序錯誤-KPort:") + pvKPort + QStringLiteral("/NoBy:") + ctx.orderNoBy);
-            series.title = pvKPort + QStringLiteral("出菜單-") + format0000(slipNo);
+            if (!drawStationSlipNo(ctx, kport, &number))
+                WriteLog(QStringLiteral("編號程序錯誤-KPort:") + kport + QStringLiteral("/NoBy:") + ctx.orderNoBy);
+            series.title = kport + QStringLiteral("出菜單-") + format0000(number);
         } else {
-            slipNo = static_cast<qint64>(Val(mark));
-            series.title = pvKPort + QStringLiteral("補印單-") + mark;
+            number = static_cast<qint64>(Val(mark));
+            series.title = kport + QStringLiteral("補印單-") + mark;
         }
-        *kPortSlipNo = slipNo;
-        if (pvPrintList == QLatin1String("Y")) listTicket(w, series, items);
-        if (pvPrintItem == QLatin1String("Y")) {
+        *slipNo = number;
+        if (printList == QLatin1String("Y")) listTicket(w, series, items);
+        if (printItem == QLatin1String("Y")) {
             const QString printTime = ctx.now.time().toString(QStringLiteral("HH:mm:ss"));
             const QString count = QString::number(items.size());
             int n = 0;
             for (const OrderItemRow& r : items) {
                 itemTicket(w, series, r, ++n, printTime);
-                showStatus(QStringLiteral("項次[") + plainNumber(r.ListNo) + QStringLiteral("/") + count +
+                showStatus(ctx, QStringLiteral("項次[") + plainNumber(r.ListNo) + QStringLiteral("/") + count +
                            QStringLiteral("]:") + r.ItemName);
             }
         }
     }
-    deliverRawTicket(RawTicket{kProcedure, pvLPTport, escpos::initialize(), w.bytes()});
+    deliverRawTicket(ctx, kProcedure, *route, w.bytes());
     return true;
 }
 

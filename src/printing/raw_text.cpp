@@ -21,13 +21,13 @@ QString fitBytes(const QString& text, int n, int* used) {
 }
 }  // namespace
 
-QString PadToBytes(const QString& text, int n) {
+QString padToBytes(const QString& text, int n) {
     int used = 0;
     const QString kept = fitBytes(text, n, &used);
     return kept + QString(qMax(0, n - used), QLatin1Char(' '));
 }
 
-QString PadLeftToBytes(const QString& text, int n) {
+QString padLeftToBytes(const QString& text, int n) {
     int used = 0;
     const QString kept = fitBytes(text, n, &used);
     return QString(qMax(0, n - used), QLatin1Char(' ')) + kept;

@@ -6,9 +6,9 @@ namespace tcpsrv {
 
 // Fixed byte columns of the raw tickets, counted in Big5 bytes: keeps at most the first n
 // bytes (a double-byte character cut in half is dropped) and fills with spaces to exactly n.
-QString PadToBytes(const QString& text, int n);
+QString padToBytes(const QString& text, int n);
 // The same with the spaces on the left, so the text ends at byte n.
-QString PadLeftToBytes(const QString& text, int n);
+QString padLeftToBytes(const QString& text, int n);
 
 // ESC/POS control sequences used by the raw tickets.
 namespace escpos {

@@ -1,33 +1,23 @@
 #include "printing/ticket_numbers.h"
 
-#include <mutex>
-#include "core/globals.h"
-#include "core/server_state.h"
 #include "db/numbering.h"
 #include "db/parameters.h"
 #include "printing/print_values.h"
 
 namespace tcpsrv {
 
-namespace {
-// The receipt form's current ticket number, kept between tickets so a copy repeats it.
-std::mutex ticketMutex;
-QString currentTicketNumber;
-}  // namespace
-
-QString orderTicketNumber(PrintContext& ctx, bool copy) {
-    std::lock_guard lock(ticketMutex);
-    if (copy) return currentTicketNumber;
-    qint64 number = 0;
+QString takeOrderTicketNumber(PrintContext& ctx, OrderTicketNumber& number) {
+    if (number.copy) return number.number;
+    qint64 drawn = 0;
     QString noStr;
-    if (!getXXNo(ctx.db, QStringLiteral("O"), ctx.orderNoBy, &number, &noStr)) {
+    if (!getXXNo(ctx.db, QStringLiteral("O"), ctx.orderNoBy, &drawn, &noStr)) {
         const QString text = QStringLiteral("點單自動跳號錯誤:") + ctx.orderNoBy;
-        serverState().setStatusMsg(text);
-        WriteAPLog(ctx.db, globals().baseName, QStringLiteral("GetNextXXNo"), text);
-        number = 0;
+        ctx.state.statusMsg.set(text);
+        WriteAPLog(ctx.db, ctx.config.baseName, QStringLiteral("GetNextXXNo"), text);
+        drawn = 0;
     }
-    currentTicketNumber = format0000(number);
-    return currentTicketNumber;
+    number.number = format0000(drawn);
+    return number.number;
 }
 
 bool drawStationSlipNo(PrintContext& ctx, const QString& kport, qint64* slipNo) {

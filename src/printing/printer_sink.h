@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include "printing/delivery_queue.h"
+#include "printing/ticket_sink.h"
+
+namespace tcpsrv {
+
+class ServerState;
+
+// Lays out a page document and sends it to the system printer of its name; false with
+// `error` when it failed. Layout problems go to the error log.
+bool printPageToSystem(const PageJob& job, QString* error);
+
+// The server's ticket sink: every ticket goes to a serial delivery lane of its destination
+// (a port's device, file or network printer; a page printer), so no request waits for a
+// printer and the tickets of one destination never interleave. Owned by the app; stop it
+// before the application object goes away.
+class PrinterSink : public TicketSink {
+public:
+    using PagePrinter = std::function<bool(const PageJob& job, QString* error)>;
+
+    // A raw ticket that fails sets `state`'s StatusMsg. `printPage` delivers a page job.
+    explicit PrinterSink(ServerState& state, PagePrinter printPage = printPageToSystem);
+    // Finishes what is queued, then joins the delivery threads.
+    ~PrinterSink() override;
+
+    bool isPrinterInstalled(const QString& printer) override;
+    bool isPortReady(const PortRoute& port) override;
+    void deliver(RawTicket ticket) override;
+    void deliver(PageJob job) override;
+
+    // Waits until every ticket handed over has left; false on time-out.
+    bool waitIdle(int timeoutMs);
+    // Takes no more tickets and gives those queued `timeoutMs` to leave; the ones still
+    // waiting then are dropped with a line in the activity log. True when nothing was
+    // dropped. The delivery threads have ended when it returns.
+    bool stop(int timeoutMs);
+
+private:
+    void submit(const QString& lane, const QString& what, DeliveryQueue::Job job);
+
+    ServerState& state_;
+    PagePrinter printPage_;
+    DeliveryQueue queue_;
+};
+
+}  // namespace tcpsrv

@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <mutex>
+#include "printing/page_document.h"
+#include "printing/port_destination.h"
+
+namespace tcpsrv {
+
+// A finished raw receipt ticket: `init` (ESC @) is written first, then the printer gets the
+// port's initialisation wait, then `body`. A failure on the way to the port is reported
+// under `procedure`.
+struct RawTicket {
+    QString procedure;
+    PortRoute port;
+    QByteArray init;
+    QByteArray body;
+};
+
+// A finished page document for a named printer. `baseFont` is the load font of the print
+// form that built it ("細明體" for the receipt form, "Arial" for the slip form).
+struct PageJob {
+    QString printer;
+    QString baseFont;
+    PageDocument document;
+};
+
+// Where finished tickets go. The ticket procedures read their rows, build the ticket with
+// its numbers, and hand it over here; the sink delivers it to its printer (the server) or
+// renders it (the ticket pictures), so a request never waits for a printer.
+class TicketSink {
+public:
+    virtual ~TicketSink() = default;
+
+    // The checks a ticket procedure makes before it builds a ticket for a destination.
+    virtual bool isPrinterInstalled(const QString& printer) = 0;
+    virtual bool isPortReady(const PortRoute& port) = 0;
+
+    virtual void deliver(RawTicket ticket) = 0;
+    virtual void deliver(PageJob job) = 0;
+
+    // Held by a stored batch while it builds and hands over its tickets. A request takes its
+    // turn before it lets the next writer in, so the tickets of the batches reach every
+    // destination in the order the batches were stored, with their numbers in that order.
+    std::unique_lock<std::mutex> batchTurn() { return std::unique_lock(batchTurn_); }
+
+private:
+    std::mutex batchTurn_;
+};
+
+}  // namespace tcpsrv
