@@ -32,23 +32,6 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// A folder of the FTP user's root for one test, writable by the FTP user.
-class FtpFolder {
-public:
-    explicit FtpFolder(const FtpEnv& env) : dir_(env.root + QStringLiteral("/client-XXXXXX")) {
-        QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7777));
-    }
-    QString name() const { return QFileInfo(dir_.path()).fileName(); }
-    QString path(const QString& sub = QString()) const { return sub.isEmpty() ? dir_.path() : dir_.filePath(sub); }
-    void mkdir(const QString& sub) const {
-        QDir(dir_.path()).mkpath(sub);
-        QFile::setPermissions(dir_.filePath(sub), QFileDevice::Permissions(0x7777));
-    }
-
-private:
-    QTemporaryDir dir_;
-};
-
 class FtpClientTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -78,12 +61,12 @@ protected:
 }  // namespace
 
 TEST_P(FtpClientTest, ListsOrdinaryFilesByPatternAndFetchesThemUnchanged) {
-    FtpFolder folder(env_);
+    FtpTestFolder folder(env_);
     folder.mkdir(QStringLiteral("MENU/SUB.TXT"));
-    writeFile(folder.path(QStringLiteral("MENU/A.TXT")), allBytes());
-    writeFile(folder.path(QStringLiteral("MENU/b.txt")), "b");
-    writeFile(folder.path(QStringLiteral("MENU/C.DAT")), "c");
-    writeFile(folder.path(QStringLiteral("MENU/with space.txt")), "s");
+    folder.writeFile(QStringLiteral("MENU/A.TXT"), allBytes());
+    folder.writeFile(QStringLiteral("MENU/b.txt"), "b");
+    folder.writeFile(QStringLiteral("MENU/C.DAT"), "c");
+    folder.writeFile(QStringLiteral("MENU/with space.txt"), "s");
 
     auto session = connected();
     ASSERT_TRUE(session);
@@ -111,7 +94,7 @@ TEST_P(FtpClientTest, ListsOrdinaryFilesByPatternAndFetchesThemUnchanged) {
 }
 
 TEST_P(FtpClientTest, PutsFilesUnchangedAndReplacesThem) {
-    FtpFolder folder(env_);
+    FtpTestFolder folder(env_);
     folder.mkdir(QStringLiteral("IN"));
     QTemporaryDir local;
     writeFile(local.filePath(QStringLiteral("up.bin")), allBytes());
@@ -121,8 +104,7 @@ TEST_P(FtpClientTest, PutsFilesUnchangedAndReplacesThem) {
     QString error;
     // An absolute folder starts at the FTP root.
     ASSERT_TRUE(session->changeFolder(QLatin1Char('/') + folder.name() + QStringLiteral("/IN"), &error)) << error.toStdString();
-    writeFile(folder.path(QStringLiteral("IN/UP.BIN")), "old");
-    QFile::setPermissions(folder.path(QStringLiteral("IN/UP.BIN")), QFileDevice::Permissions(0x6666));
+    folder.writeFile(QStringLiteral("IN/UP.BIN"), "old");
     ASSERT_TRUE(session->put(local.filePath(QStringLiteral("up.bin")), QStringLiteral("UP.BIN"), &error)) << error.toStdString();
     EXPECT_EQ(readFile(folder.path(QStringLiteral("IN/UP.BIN"))), allBytes());
 
@@ -131,8 +113,8 @@ TEST_P(FtpClientTest, PutsFilesUnchangedAndReplacesThem) {
 }
 
 TEST_P(FtpClientTest, AMissingFolderIsRefusedAndTheSessionStaysWhereItWas) {
-    FtpFolder folder(env_);
-    writeFile(folder.path(QStringLiteral("HERE.TXT")), "here");
+    FtpTestFolder folder(env_);
+    folder.writeFile(QStringLiteral("HERE.TXT"), "here");
     auto session = connected();
     ASSERT_TRUE(session);
     QString error;

@@ -9,13 +9,14 @@ env_file=${1:?usage: $0 ENV_FILE}
 source "$(dirname "$0")/detached.sh"
 state=/var/tmp/tcpsrv-ftp
 root=$state/root
-user=tcpsrvftp
-pass=${TCPSRV_TEST_FTP_PASSWORD:-tcpsrv_ftp_pw}
+# Upper case: FTPGET upper-cases the user name and password it is given.
+user=TCPSRVFTP
+pass=${TCPSRV_TEST_FTP_PASSWORD:-TCPSRV_FTP_PW}
 mkdir -p "$state" "$root" /var/run/vsftpd/empty
 
 # The test user: no shell, its own PAM service, so nothing else on the machine changes.
 if ! id "$user" >/dev/null 2>&1; then
-  useradd --system --home-dir "$root" --no-create-home --shell /usr/sbin/nologin "$user"
+  useradd --badname --system --home-dir "$root" --no-create-home --shell /usr/sbin/nologin "$user"
 fi
 echo "$user:$pass" | chpasswd
 chown "$user" "$root"
