@@ -1,4 +1,4 @@
-#include "platform/system_clock.h"
+#include "platform/system_services.h"
 
 namespace tcpsrv::platform {
 namespace {

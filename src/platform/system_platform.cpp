@@ -1,14 +1,14 @@
-#include "platform/platform.h"
-
-#include "platform/system_clock.h"
+#include "platform/system_services.h"
 
 namespace tcpsrv::platform {
 
 Platform systemPlatform(const QString& rebootCommand, const QString& powerOffCommand) {
-    Q_UNUSED(rebootCommand);
-    Q_UNUSED(powerOffCommand);
     Platform platform;
     platform.clock = systemClock();
+    platform.launcher = systemLauncher();
+    platform.shutdown = systemShutdown(rebootCommand, powerOffCommand);
+    platform.fileTimes = systemFileTimes();
+    platform.ftp = curlFtpClient();
     return platform;
 }
 
