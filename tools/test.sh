@@ -8,6 +8,9 @@ trap 'rm -f "$env_file"' EXIT
 bash tools/ci/start_postgres.sh "$env_file"
 source "$env_file"
 export TCPSRV_REQUIRE_PG=1
+bash tools/ci/start_ftp.sh "$env_file"
+source "$env_file"
+export TCPSRV_REQUIRE_FTP=1
 if bash tools/ci/start_cups.sh "$env_file"; then
   source "$env_file"
 else

@@ -8,12 +8,13 @@
 #include <QDir>
 #include <cstdio>
 #include <memory>
+#include "core/console.h"
+#include "core/server_state.h"
 #include "db/connection.h"
-#include "db/db_kind.h"
-#include "db/embedded_database.h"
 #include "db/quoting.h"
-#include "net/runtime.h"
+#include "net/service.h"
 #include "orders/business_date.h"
+#include "platform/system_services.h"
 #include "printing/print_forms.h"
 #include "printing/print_routes.h"
 #include "printing/render_sink.h"
@@ -24,25 +25,17 @@ namespace {
 
 void say(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 
-bool openMainDatabase(const ServerConfig& config, std::unique_ptr<DbConnection>* conn) {
-    QString connection = config.gcnt;
-    if (connection.isEmpty()) {
-        Failure failure;
-        const QString scripts = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("db"));
-        if (!ensureEmbeddedDatabase(QDir(config.programFolder).filePath(QStringLiteral("data/tcpsrv.db")), scripts,
-                                    &failure)) {
-            say(QStringLiteral("tcpsrv: ") + failure.description);
-            return false;
-        }
-        connection = embeddedDatabaseConnectionString(config.programFolder);
-    }
+// The main database as a service start opens it; `snapshot` gets what the start decides.
+bool openMainDatabase(const ServerConfig& config, SettingsStore& settings, std::shared_ptr<const ServiceSnapshot>* snapshot,
+                      std::unique_ptr<DbConnection>* conn) {
+    QString mainString;
     Failure failure;
-    const OdbcDrivers drivers{config.odbcDriverSqlServer, config.odbcDriverJet, config.odbcDriverOracle};
-    if (!ConnectADO(connection, conn, &failure, drivers)) {
+    if (!openServiceDatabases(config, settings, 1, snapshot, &mainString, &failure) ||
+        !ConnectADO((*snapshot)->mainConnectionString, conn, &failure, (*snapshot)->drivers)) {
         say(QStringLiteral("tcpsrv: cannot open the main database: ") + failure.description);
         return false;
     }
-    (*conn)->setAppLogIdentity(AppLogIdentity{config.curUserID, config.curPCName, config.baseName});
+    (*conn)->setAppLogIdentity((*snapshot)->appLog);
     return true;
 }
 
@@ -59,7 +52,7 @@ bool isReturnBatch(DbConnection& db, const QString& orderPID, const QString& ord
 
 }  // namespace
 
-int runRenderTickets(Runtime& runtime, const QStringList& args) {
+int runRenderTickets(const ServerConfig& config, SettingsStore& settings, const QStringList& args) {
     if (args.size() != 3) {
         say(QStringLiteral("usage: tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR"));
         return 2;
@@ -69,9 +62,9 @@ int runRenderTickets(Runtime& runtime, const QStringList& args) {
         say(QStringLiteral("tcpsrv: cannot create ") + args[2]);
         return 1;
     }
-    const std::shared_ptr<const ServerConfig> config = runtime.config();
+    std::shared_ptr<const ServiceSnapshot> service;
     std::unique_ptr<DbConnection> db;
-    if (!openMainDatabase(*config, &db))
+    if (!openMainDatabase(config, settings, &service, &db))
         return 1;
     Failure failure;
     if (!db->begin(&failure)) {
@@ -79,17 +72,19 @@ int runRenderTickets(Runtime& runtime, const QStringList& args) {
         return 1;
     }
 
-    const QDateTime now = runtime.platform().clock->now();
+    // A render has no console and no running server: its notices and status go nowhere.
+    const QDateTime now = platform::systemClock()->now();
     const QDate businessDate = orderBusinessDate(*db, now.date());
-    const ServiceSnapshot service{.kind = kindOf(*db)};
+    ServerState state;
+    Console console;
     PrintForms forms;
     RenderSink sink(args[2]);
     PrintContext ctx{*db,
-                     *config,
-                     service,
-                     runtime.state(),
-                     runtime.console(),
-                     runtime.settings(),
+                     config,
+                     *service,
+                     state,
+                     console,
+                     settings,
                      forms,
                      sink,
                      businessDate.toString(QStringLiteral("yyyyMMdd")),

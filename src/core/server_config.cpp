@@ -37,9 +37,10 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
     for (const auto& [name, target] : ReadINISection(iniFile, QStringLiteral("PORTS")))
         ports.insert(name.toUpper(), target.trimmed());
 
-    QList<platform::PathMap::Root> roots;
-    for (const auto& [clientRoot, localRoot] : ReadINISection(iniFile, QStringLiteral("PATHMAP")))
-        roots.append({clientRoot.trimmed(), localRoot.trimmed()});
+    QStringList rejectedRoots;
+    platform::PathMap pathMap = platform::PathMap::fromEntries(ReadINISection(iniFile, QStringLiteral("PATHMAP")), &rejectedRoots);
+    for (const QString& line : rejectedRoots)
+        WriteLog(QStringLiteral("PATHMAP: ignored ") + line + QStringLiteral(" (a drive or \\\\server\\share root and an absolute folder are needed)"));
 
     QMap<QString, QString> defaults;
     const QString defaultsFile = sources.defaultsFile.isEmpty()
@@ -84,7 +85,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .rebootCommand = orDefault(param("RebootCommand").trimmed(), QStringLiteral("systemctl reboot")),
         .powerOffCommand = orDefault(param("PowerOffCommand").trimmed(), QStringLiteral("systemctl poweroff")),
         .writeTimeoutSeconds = positiveOr(param("WriteTimeout"), 60),
-        .pathMap = platform::PathMap(roots),
+        .pathMap = pathMap,
         .defaults = defaults,
     });
 }

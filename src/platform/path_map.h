@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace tcpsrv::platform {
 
@@ -11,18 +12,24 @@ namespace tcpsrv::platform {
 class PathMap {
 public:
     struct Root {
-        QString clientRoot;  // "C:" or "\\HQ\VQ35", as written in the INI file
+        QString clientRoot;  // "C:" or "\\HQ\VQ35": backslashes, drive letter in upper case
         QString localRoot;   // an absolute local folder
     };
 
     PathMap() = default;
-    explicit PathMap(QList<Root> roots) : roots_(std::move(roots)) {}
+    // Roots that are neither a drive ("C:") nor a UNC root ("\\server\share"), or whose
+    // local folder is not absolute, are left out.
+    explicit PathMap(QList<Root> roots);
+    // From the key/value lines of the INI section PATHMAP, in file order; the lines left out
+    // are listed in `rejected` as "key=value".
+    static PathMap fromEntries(const QList<QPair<QString, QString>>& entries, QStringList* rejected = nullptr);
 
     const QList<Root>& roots() const { return roots_; }
 
     // The local path of a client path; false when its root has no mapping or the path leaves
     // its root. A path that already is a local absolute path under a mapped local root is
-    // taken as it is.
+    // taken as it is. Below the root, an existing entry whose name differs only in letter
+    // case is taken for the requested one (the client's file system ignores case).
     bool toLocal(const QString& clientPath, QString* localPath) const;
     // The client form of a local path under a mapped root (backslashes, the client's root);
     // the path itself when no root holds it.

@@ -65,4 +65,30 @@ TEST_P(Streaming, OtherClientsAreServedWhileAStreamWaitsForItsReader) {
 
 QUERY_BACKENDS(Streaming);
 
+// With a short write time-out, a client that stops reading loses its connection; the
+// worker it held serves the others again.
+class StalledReader : public Streaming {
+protected:
+    void beforeLaunch() override {
+        srv.home.setIni(QStringLiteral("PARAM"), QStringLiteral("WriteTimeout"), QStringLiteral("2"));
+    }
+};
+
+TEST_P(StalledReader, IsDisconnectedAfterTheWriteTimeOutAndLogged) {
+    srv.client.send(QStringLiteral("VQ35SELECT00select a.n, a.label, b.n from big a, big b"));
+    auto other = srv.connect();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->request(QStringLiteral("VQ35SELECT00select n from big where n = 7")),
+              QStringLiteral("VQ35SELECT00000000n;7;RECORD_1"));
+
+    bool logged = false;
+    for (int i = 0; i < 150 && !logged; ++i, QThread::msleep(100))
+        logged = srv.home.readText(QStringLiteral("tcpsrv.LOG")).contains(QStringLiteral("reply not taken for 2 s, connection closed"));
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(other->request(QStringLiteral("VQ35SELECT00select n from big where n = 8")),
+              QStringLiteral("VQ35SELECT00000000n;8;RECORD_1"));
+}
+
+QUERY_BACKENDS(StalledReader);
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include "require_server.h"
 
 // The PostgreSQL server the test command starts (environment TCPSRV_TEST_PG_*).
 struct PgEnv {
@@ -24,11 +25,4 @@ QStringList pgDemoScripts();
 
 // In tests: skips when no server is configured, unless TCPSRV_REQUIRE_PG is set (CI), where
 // a missing server fails the test.
-#define REQUIRE_PG(env)                                                                  \
-    do {                                                                                 \
-        if (!(env).available()) {                                                        \
-            if (!qEnvironmentVariableIsEmpty("TCPSRV_REQUIRE_PG"))                       \
-                FAIL() << "TCPSRV_REQUIRE_PG is set but no PostgreSQL server is configured"; \
-            GTEST_SKIP() << "no PostgreSQL server configured (TCPSRV_TEST_PG_HOST)";     \
-        }                                                                                \
-    } while (0)
+#define REQUIRE_PG(env) REQUIRE_TEST_SERVER((env).available(), "TCPSRV_REQUIRE_PG", "PostgreSQL server (TCPSRV_TEST_PG_HOST)")
