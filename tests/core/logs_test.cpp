@@ -30,7 +30,6 @@ protected:
     }
 
     QTemporaryDir dir_;
-    AppGlobals saved_;
 };
 
 // The error block with its timestamp replaced, so fixtures compare bytes.
