@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 FtpEnv ftpEnv() {
@@ -21,21 +21,30 @@ const auto kEveryone = QFileDevice::Permissions(0x7777);
 const auto kEveryoneReadWrite = QFileDevice::Permissions(0x6666);
 }  // namespace
 
-FtpTestFolder::FtpTestFolder(const FtpEnv& env) : dir_(env.root + QStringLiteral("/client-XXXXXX")) {
-    QFile::setPermissions(dir_.path(), kEveryone);
+FtpTestFolder::FtpTestFolder(const FtpEnv& env) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name_ = QStringLiteral("T%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toUpper();
+        path_ = env.root + QLatin1Char('/') + name_;
+        if (QDir().mkdir(path_)) break;
+    }
+    QFile::setPermissions(path_, kEveryone);
 }
 
-QString FtpTestFolder::name() const { return QFileInfo(dir_.path()).fileName(); }
+FtpTestFolder::~FtpTestFolder() {
+    if (qEnvironmentVariableIsEmpty("TCPSRV_KEEP_TEST_HOME")) QDir(path_).removeRecursively();
+}
 
-QString FtpTestFolder::path(const QString& sub) const { return sub.isEmpty() ? dir_.path() : dir_.filePath(sub); }
+QString FtpTestFolder::name() const { return name_; }
+
+QString FtpTestFolder::path(const QString& sub) const { return sub.isEmpty() ? path_ : path_ + QLatin1Char('/') + sub; }
 
 void FtpTestFolder::mkdir(const QString& sub) const {
-    QDir(dir_.path()).mkpath(sub);
-    QFile::setPermissions(dir_.filePath(sub), kEveryone);
+    QDir(path_).mkpath(sub);
+    QFile::setPermissions(path(sub), kEveryone);
 }
 
 void FtpTestFolder::writeFile(const QString& sub, const QByteArray& bytes) const {
-    QFile file(dir_.filePath(sub));
+    QFile file(path(sub));
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
     file.close();
     QFile::setPermissions(file.fileName(), kEveryoneReadWrite);

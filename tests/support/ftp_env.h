@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QTemporaryDir>
 #include "require_server.h"
 
 // The FTP server the test command starts (environment TCPSRV_TEST_FTP_*): a local user
@@ -14,10 +13,14 @@ struct FtpEnv {
 FtpEnv ftpEnv();
 
 // A folder of the FTP user's root for one test, writable by the FTP user; removed at the end.
+// Its name is in upper case, so FTPGET (which upper-cases its fields) can name it.
 class FtpTestFolder {
 public:
     explicit FtpTestFolder(const FtpEnv& env);
-    // The folder's name in the FTP root ("client-1a2B3c").
+    ~FtpTestFolder();
+    FtpTestFolder(const FtpTestFolder&) = delete;
+    FtpTestFolder& operator=(const FtpTestFolder&) = delete;
+    // The folder's name in the FTP root ("T1A2B3C4D").
     QString name() const;
     // The local path of the folder or of a path below it.
     QString path(const QString& sub = QString()) const;
@@ -27,7 +30,8 @@ public:
     void writeFile(const QString& sub, const QByteArray& bytes) const;
 
 private:
-    QTemporaryDir dir_;
+    QString name_;
+    QString path_;
 };
 
 // In tests: skips when no server is configured, unless TCPSRV_REQUIRE_FTP is set (CI), where
