@@ -2,20 +2,46 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
 #include "app/console_setup.h"
 #include "app/dispatch_table.h"
 #include "app/exit_signals.h"
 #include "app/options.h"
 #include "app/render_tickets.h"
+#include "app/server_lifecycle.h"
+#include "app/ticket_output.h"
 #include "core/console.h"
-#include "core/defaults_file.h"
-#include "core/globals.h"
-#include "core/init_global.h"
+#include "core/logs.h"
+#include "core/server_config.h"
 #include "core/settings_store.h"
-#include "net/client_connection.h"
+#include "net/runtime.h"
 #include "net/service.h"
 
 using namespace tcpsrv;
+
+namespace {
+
+// The executable's own path, read before Qt starts so that a second instance can end
+// without a sound.
+QFileInfo executableFile(const QStringList& arguments) {
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return self.exists() ? QFileInfo(self.symLinkTarget()) : QFileInfo(QFileInfo(arguments.value(0)).absoluteFilePath());
+}
+
+// This program and the arguments of this run, without a restart wait of its own.
+QStringList restartCommand(const QFileInfo& executable, const QStringList& arguments) {
+    QStringList command{executable.absoluteFilePath()};
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--restart-wait")) {
+            ++i;
+            continue;
+        }
+        command << arguments[i];
+    }
+    return command;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Without TZ the C library checks /etc/localtime on every local-time conversion, which
@@ -27,15 +53,13 @@ int main(int argc, char** argv) {
     const Options options = parseOptions(arguments, &exitCode);
     if (exitCode >= 0) return exitCode;
 
-    // The executable's own path, read before Qt starts so that a second instance can end
-    // without a sound.
-    const QFileInfo executable(QFileInfo(QStringLiteral("/proc/self/exe")).exists()
-                                   ? QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()
-                                   : QFileInfo(arguments.value(0)).absoluteFilePath());
+    const QFileInfo executable = executableFile(arguments);
     const QString programFolder = QDir(options.home.isEmpty() ? executable.absolutePath() : options.home).absolutePath();
     QDir().mkpath(programFolder);
     const QString baseName = executable.completeBaseName();
 
+    // A restarted copy lets the ending instance leave the program folder first.
+    if (options.restartWaitSeconds > 0) QThread::sleep(options.restartWaitSeconds);
     // A second instance on the same program folder ends at once, silently.
     QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
     if (!instanceLock.tryLock(0)) return 0;
@@ -46,32 +70,49 @@ int main(int argc, char** argv) {
     if ((options.headless || options.renderTickets || noDisplay) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-
     QDir::setCurrent(programFolder);
-    AppGlobals& g = globals();
-    g.programFolder = programFolder;
-    g.baseName = baseName;
-    g.settingsFile = options.settingsFile.isEmpty()
-                         ? QDir::home().filePath(QStringLiteral(".config/tcpsrv/settings.ini"))
-                         : QFileInfo(options.settingsFile).absoluteFilePath();
-    loadDefaultsFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tcpsrv.defaults")));
-    settings().open(g.settingsFile);
-    InitGlobal(baseName + QStringLiteral(".INI"), programFolder);
+
+    ConfigSources sources;
+    sources.programFolder = programFolder;
+    sources.installFolder = QCoreApplication::applicationDirPath();
+    sources.baseName = baseName;
+    sources.settingsFile = options.settingsFile.isEmpty()
+                               ? QDir::home().filePath(QStringLiteral(".config/tcpsrv/settings.ini"))
+                               : QFileInfo(options.settingsFile).absoluteFilePath();
+
+    Console console;
+    SettingsStore settings;
+    const QString title = QCoreApplication::applicationName().isEmpty() ? baseName : QCoreApplication::applicationName();
+    setLogTargets({QDir(programFolder).filePath(baseName + QStringLiteral(".LOG")),
+                   QDir(programFolder).filePath(baseName + QStringLiteral(".ERR")), title, &console});
+    std::shared_ptr<const ServerConfig> config = loadServerConfig(sources);
+    trimLogFile(config->logFile);
+    trimLogFile(config->errFile);
     QDir(programFolder).mkpath(QStringLiteral("LOG"));
+    settings.open(config->settingsFile);
 
-    if (options.renderTickets) return runRenderTickets(programFolder, options.renderArgs);
+    if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);
 
-    console().setEchoToStderr(true);
-    setDebugLogging(options.debugLog);
-    InitForm(options.startDelaySeconds);
-    installDispatchTable();
+    Runtime runtime(config, console, settings, platform::systemPlatform(config->rebootCommand, config->powerOffCommand));
+    console.setEchoToStderr(true);
+    runtime.state().setDebugLogging(options.debugLog);
+    InitForm(runtime, options.startDelaySeconds);
 
-    Service service;
+    TicketOutput tickets(runtime);
+    Service service(runtime, dispatchTable());
+    ServerLifecycle lifecycle(runtime, service, restartCommand(executable, arguments),
+                              [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });
+    runtime.setLifecycle(&lifecycle);
+
     service.scheduleStart(options.startDelaySeconds);
-    watchExitSignals([&service] {
-        service.broadcast(closingNotice());
-        saveConnectionPassword();
-        QCoreApplication::quit();
-    });
-    return app.exec();
+    watchSignals([&lifecycle] { lifecycle.stop(StopReason::Terminate); },
+                 [&runtime, sources] {
+                     // The INI file is read again; the port and the slots change at the next service start.
+                     runtime.setConfig(loadServerConfig(sources));
+                     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("settings reloaded"));
+                     WriteLog(QStringLiteral("settings reloaded (SIGHUP)"));
+                 });
+    const int status = app.exec();
+    runtime.setLifecycle(nullptr);
+    return status;
 }

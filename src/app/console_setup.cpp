@@ -1,70 +1,49 @@
 #include "app/console_setup.h"
 
-#include "core/defaults_file.h"
-#include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/logs.h"
 #include "core/numeric_text.h"
 #include "core/password_hash.h"
-#include "core/server_state.h"
-#include "core/settings_store.h"
 
 namespace tcpsrv {
 namespace {
 
-const QString kParam = QStringLiteral("PARAM");
 const QString kEcho = QStringLiteral("ECHO");
-
-QString readParam(const QString& key) { return ReadINI(globals().IniFile, kParam, key); }
-
-QString orDefault(const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; }
 
 }  // namespace
 
-bool InitForm(int startDelaySeconds) {
-    const AppGlobals& g = globals();
-    ServerState& server = serverState();
+void InitForm(Runtime& runtime, int startDelaySeconds) {
+    const std::shared_ptr<const ServerConfig> config = runtime.config();
+    const QString& ini = config->iniFile;
 
-    QString echoPassword = ReadINI(g.IniFile, kEcho, QStringLiteral("Password"));
-    const double cycleTime = Val(ReadINI(g.IniFile, kEcho, QStringLiteral("CycleTime")));
-    QString echoPort = ReadINI(g.IniFile, kEcho, QStringLiteral("PortNo"));
-    if (cycleTime <= 0) WriteINI(g.IniFile, kEcho, QStringLiteral("CycleTime"), QStringLiteral("60"));
-    if (echoPort.isEmpty()) WriteINI(g.IniFile, kEcho, QStringLiteral("PortNo"), QStringLiteral("1777"));
-    if (echoPassword.isEmpty())
-        WriteINI(g.IniFile, kEcho, QStringLiteral("Password"), defaultValue(QStringLiteral("EchoPassword")));
+    if (Val(ReadINI(ini, kEcho, QStringLiteral("CycleTime"))) <= 0) WriteINI(ini, kEcho, QStringLiteral("CycleTime"), QStringLiteral("60"));
+    if (ReadINI(ini, kEcho, QStringLiteral("PortNo")).isEmpty()) WriteINI(ini, kEcho, QStringLiteral("PortNo"), QStringLiteral("1777"));
+    if (ReadINI(ini, kEcho, QStringLiteral("Password")).isEmpty())
+        WriteINI(ini, kEcho, QStringLiteral("Password"), config->defaultValue(QStringLiteral("EchoPassword")));
 
-    server.mvReStartTime = readParam(QStringLiteral("ReStartTime"));
-    server.mvRebootTime = readParam(QStringLiteral("RebootTime"));
+    SettingsStore& settings = runtime.settings();
+    ServerState& state = runtime.state();
     const QString hub = QStringLiteral("HUBSET");
-    server.setShutDownTime(settings().get(hub, g.baseName, QStringLiteral("ShutDownTime")));
-    server.setLoadKPType(settings().get(hub, g.baseName, QStringLiteral("LoadKPType")));
+    state.shutDownTime.set(settings.get(hub, config->baseName, QStringLiteral("ShutDownTime")));
+    state.loadKPType.set(settings.get(hub, config->baseName, QStringLiteral("LoadKPType")));
 
-    QString stored = settings().get(QStringLiteral("Dorv"), g.baseName, QStringLiteral("LoginPWD"));
-    if (stored.isEmpty()) stored = hashPassword(defaultValue(QStringLiteral("LoginPWD")));
-    server.setPasswordHash(stored);  // a legacy clear value is hashed when it is saved
+    QString stored = settings.get(QStringLiteral("Dorv"), config->baseName, QStringLiteral("LoginPWD"));
+    if (stored.isEmpty()) stored = hashPassword(config->defaultValue(QStringLiteral("LoginPWD")));
+    state.setPasswordHash(stored);  // a legacy clear value is hashed when it is saved
+    state.resetConnections();
 
-    server.mvCheckDDTime = readParam(QStringLiteral("CheckDDTime"));
-    server.mvCheckDDType = readParam(QStringLiteral("CheckDDType"));
-    server.mvPortNo = orDefault(readParam(QStringLiteral("PORTNO")), QStringLiteral("3501"));
-    server.mvAPID = orDefault(readParam(QStringLiteral("APID")), QStringLiteral("VQ35"));
-    server.apName = orDefault(readParam(QStringLiteral("APName")), QStringLiteral("餐飲系統"));
-    const double maxClients = Val(readParam(QStringLiteral("MaxClients")));
-    server.mvMaxClients = maxClients >= 1 && maxClients <= 32767 ? int(maxClients) : 32;
-    server.mvConnections = 0;
-    server.mvCntFmt = QStringLiteral("000000");
     if (startDelaySeconds > 0)
         DispElaMsg(QStringLiteral("本作業") + QString::number(startDelaySeconds) + QStringLiteral("秒後自動啟動"));
-    return true;
 }
 
-QString closingNotice() {
-    return serverState().mvAPID + QStringLiteral("TCPCLS") + QStringLiteral("00000000") + globals().MsgTerminator;
+QString closingNotice(const ServerConfig& config) {
+    return config.apid + QStringLiteral("TCPCLS") + QStringLiteral("00000000") + config.msgTerminator;
 }
 
-void saveConnectionPassword() {
-    QString stored = serverState().passwordHash();
+void saveConnectionPassword(Runtime& runtime) {
+    QString stored = runtime.state().passwordHash();
     if (!isPasswordHash(stored)) stored = hashPassword(stored);
-    settings().set(QStringLiteral("Dorv"), globals().baseName, QStringLiteral("LoginPWD"), stored);
+    runtime.settings().set(QStringLiteral("Dorv"), runtime.config()->baseName, QStringLiteral("LoginPWD"), stored);
 }
 
 }  // namespace tcpsrv

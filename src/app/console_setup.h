@@ -1,15 +1,17 @@
 #pragma once
 #include <QString>
+#include "net/runtime.h"
 
 namespace tcpsrv {
 
-// Prepares the console variables: ECHO defaults written back, times, the connection
-// password, port, system code, connection count. startDelaySeconds is announced on the
-// status line.
-bool InitForm(int startDelaySeconds);
+// Prepares the console at start: the ECHO defaults written back to the INI file, the
+// console variables kept in the settings store (power-off time, menu classes, the connection
+// password), and the start delay announced on the status line.
+void InitForm(Runtime& runtime, int startDelaySeconds);
 
-// The program's orderly end: the TCPCLS notice text and saving the connection password.
-QString closingNotice();
-void saveConnectionPassword();
+// The notice every connected client gets when the program ends: mvAPID & "TCPCLS" & "00000000".
+QString closingNotice(const ServerConfig& config);
+// Saves the connection password (as its salted hash) to the settings store.
+void saveConnectionPassword(Runtime& runtime);
 
 }  // namespace tcpsrv

@@ -8,8 +8,8 @@
 
 namespace tcpsrv {
 
-void installDispatchTable() {
-    static const DispatchEntry table[] = {
+DispatchTable dispatchTable() {
+    static constexpr DispatchEntry table[] = {
         {"TCPCNT", "03", MsgTCPCNT},
         {"TK_DEL", "06", MsgNotAvailable},
         {"TK_ADD", "06", MsgNotAvailable},
@@ -43,7 +43,7 @@ void installDispatchTable() {
         {"GETUSR", "33", MsgGetUser},
         {"QSTODR", "34", MsgQryOrder},
     };
-    setDispatchTable(table);
+    return table;
 }
 
 }  // namespace tcpsrv

@@ -1,8 +1,9 @@
 #pragma once
+#include "net/dispatcher.h"
 
 namespace tcpsrv {
 
-// Installs the table of request types, in the order they are tried.
-void installDispatchTable();
+// Every request type with its failure code and handler, in the order they are tried.
+DispatchTable dispatchTable();
 
 }  // namespace tcpsrv

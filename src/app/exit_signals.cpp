@@ -1,5 +1,6 @@
 #include "app/exit_signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -10,22 +11,28 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
-    const char byte = 1;
+// Only async-signal-safe work here: the signal number goes through the pipe.
+void onSignal(int number) {
+    const char byte = static_cast<char>(number);
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
 
 }  // namespace
 
-void watchExitSignals(std::function<void()> onExit) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, onExit = std::move(onExit)] {
-        char byte;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        onExit();
-    });
+void watchSignals(std::function<void()> onTerminate, std::function<void()> onReload) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, onTerminate = std::move(onTerminate), onReload = std::move(onReload)] {
+                         char byte = 0;
+                         if (::read(signalPipe[0], &byte, 1) != 1) return;
+                         if (byte == SIGHUP) {
+                             if (onReload) onReload();
+                             return;
+                         }
+                         notifier->setEnabled(false);
+                         onTerminate();
+                     });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

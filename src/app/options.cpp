@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
-#include "core/globals.h"
+#include "core/server_config.h"
 
 namespace tcpsrv {
 namespace {
@@ -20,6 +20,7 @@ const char* kUsage =
     "  --start-delay SEC   seconds before the service starts (0: at once; default 60)\n"
     "  --settings FILE     the per-user settings store (default ~/.config/tcpsrv/settings.ini)\n"
     "  --debug             debug log mode: log every received packet and request\n"
+    "  --restart-wait SEC  wait before taking the program folder (used when the program restarts itself)\n"
     "  --render-tickets ORDERPID ORDERTIME OUTDIR\n"
     "                      write one PNG per page of every ticket the order batch would print\n"
     "  --help              show this text\n"
@@ -63,6 +64,11 @@ Options parseOptions(const QStringList& args, int* exitCode) {
             bool ok = false;
             if (!value(&text) || (o.startDelaySeconds = text.toInt(&ok), !ok) || o.startDelaySeconds < 0)
                 return fail(QStringLiteral("--start-delay needs a number of seconds"));
+        } else if (a == QLatin1String("--restart-wait")) {
+            QString text;
+            bool ok = false;
+            if (!value(&text) || (o.restartWaitSeconds = text.toInt(&ok), !ok) || o.restartWaitSeconds < 0)
+                return fail(QStringLiteral("--restart-wait needs a number of seconds"));
         } else if (a == QLatin1String("--render-tickets")) {
             if (i + 3 >= args.size()) return fail(QStringLiteral("--render-tickets needs ORDERPID ORDERTIME OUTDIR"));
             o.renderTickets = true;

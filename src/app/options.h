@@ -12,6 +12,7 @@ struct Options {
     bool debugLog = false;
     bool renderTickets = false;
     QStringList renderArgs;  // ORDERPID ORDERTIME OUTDIR
+    int restartWaitSeconds = 0;  // a restarted copy waits this long before taking the program folder
 };
 
 // Parses the command line; on --help, --version or an error it prints and sets exitCode.

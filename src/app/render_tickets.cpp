@@ -11,11 +11,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include "core/globals.h"
-#include "core/ini_file.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
-#include "db/embedded_database.h"
+#include "net/service.h"
 #include "db/quoting.h"
 #include "orders/business_date.h"
 #include "printing/delivery_queue.h"
@@ -73,24 +71,17 @@ private:
     bool failed_ = false;
 };
 
-bool openMainDatabase(std::unique_ptr<DbConnection>* conn) {
-    QString connection = ReadINI(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT")).trimmed();
-    if (connection.isEmpty()) {
-        Failure failure;
-        const QString scripts = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("db"));
-        if (!ensureEmbeddedDatabase(QDir(globals().programFolder).filePath(QStringLiteral("data/tcpsrv.db")), scripts,
-                                    &failure)) {
-            say(QStringLiteral("tcpsrv: ") + failure.description);
-            return false;
-        }
-        connection = embeddedDatabaseConnectionString(globals().programFolder);
-    }
+// The main database as a service start opens it; `snapshot` gets what the start decides.
+bool openMainDatabase(const ServerConfig& config, SettingsStore& settings, std::shared_ptr<const ServiceSnapshot>* snapshot,
+                      std::unique_ptr<DbConnection>* conn) {
+    QString mainString;
     Failure failure;
-    if (!ConnectADO(connection, conn, &failure)) {
+    if (!openServiceDatabases(config, settings, 1, snapshot, &mainString, &failure) ||
+        !ConnectADO((*snapshot)->mainConnectionString, conn, &failure, (*snapshot)->drivers)) {
         say(QStringLiteral("tcpsrv: cannot open the main database: ") + failure.description);
         return false;
     }
-    SetDBType(**conn);
+    (*conn)->setAppLogIdentity((*snapshot)->appLog);
     return true;
 }
 
@@ -107,7 +98,7 @@ bool isReturnBatch(DbConnection& db, const QString& orderPID, const QString& ord
 
 }  // namespace
 
-int runRenderTickets(const QString& home, const QStringList& args) {
+int runRenderTickets(const ServerConfig& config, SettingsStore& settings, const QStringList& args) {
     if (args.size() != 3) {
         say(QStringLiteral("usage: tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR"));
         return 2;
@@ -117,8 +108,9 @@ int runRenderTickets(const QString& home, const QStringList& args) {
         say(QStringLiteral("tcpsrv: cannot create ") + args[2]);
         return 1;
     }
+    std::shared_ptr<const ServiceSnapshot> snapshot;
     std::unique_ptr<DbConnection> db;
-    if (!openMainDatabase(&db))
+    if (!openMainDatabase(config, settings, &snapshot, &db))
         return 1;
     Failure failure;
     if (!db->begin(&failure)) {
@@ -157,7 +149,6 @@ int runRenderTickets(const QString& home, const QStringList& args) {
         std::fprintf(stdout, "%s\n", file.toLocal8Bit().constData());
     if (writer.files().isEmpty())
         say(QStringLiteral("tcpsrv: the batch %1 %2 prints no ticket with the current settings").arg(orderPID, orderTime));
-    Q_UNUSED(home);
     return writer.failed() ? 1 : 0;
 }
 

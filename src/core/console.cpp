@@ -162,9 +162,5 @@ void Console::notifyChanged() {
     if (changed) changed();
 }
 
-Console& console() {
-    static Console instance;
-    return instance;
-}
 
 }  // namespace tcpsrv

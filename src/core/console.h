@@ -65,6 +65,4 @@ private:
     std::function<void()> changed_;
 };
 
-Console& console();
-
 }  // namespace tcpsrv

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "core/globals.h"
 
 namespace tcpsrv {
 namespace {
@@ -200,12 +199,12 @@ QString formatDateTime(const QDateTime& value, const QString& pattern) {
     return out;
 }
 
-QString DBDateDisp(const QVariant& value, const QString& format) {
+QString DBDateDisp(const QVariant& value, const QString& format, const QString& dateSep) {
     const QDateTime when = toDateTime(value);
     if (!when.isValid()) return QString();
     const QDate date = when.date();
-    const QString pattern = format.isEmpty() ? globals().Calendar : format;
-    const QString& sep = globals().DateSep;
+    const QString pattern = format.isEmpty() ? QStringLiteral("YYYY/MM/DD") : format;
+    const QString& sep = dateSep;
 
     // The Republic-of-China year counts from 1912; from 2011 on it has three digits.
     const QString rocYear = padded(date.year() - 1911, 2);

@@ -22,8 +22,9 @@ bool parseDateTimeParts(QStringView text, DateTimeParts* parts);
 bool parseDateTimeParts(QByteArrayView utf8, DateTimeParts* parts);
 
 // A date for display in the given format ("CCMMDD", "CC/MM/DD", "YYYY/MM/DD", "YY/MM/DD",
-// or a pattern); the Calendar setting when format is empty. "" when value is not a date.
-QString DBDateDisp(const QVariant& value, const QString& format = QString());
+// or a pattern; the Calendar setting is the usual one) with `dateSep` between its parts.
+// "" when value is not a date.
+QString DBDateDisp(const QVariant& value, const QString& format, const QString& dateSep = QStringLiteral("/"));
 
 // A QDate, a QDateTime or a text parseDateTime reads; invalid otherwise.
 QDateTime toDateTime(const QVariant& value);

@@ -1,21 +1,13 @@
 #pragma once
+#include <QMap>
 #include <QString>
+#include "core/failure.h"
 
 namespace tcpsrv {
 
-// Built-in passwords and keys come from the defaults file installed beside the program
+// Built-in passwords and keys come from the defaults file installed with the program
 // ("tcpsrv.defaults", lines "Key=Value"), never from literals in the code.
-// Keys: LoginPWD, EchoPassword, DbPassword, StoreDbKey.
-void loadDefaultsFile(const QString& path);
-QString defaultValue(const QString& key);
-
-}  // namespace tcpsrv
-
-namespace tcpsrv {
-
-// Where the defaults file lies when loadDefaultsFile was not called: beside the executable.
-QString defaultsFilePath();
-// Whether a defaults file has been read.
-bool defaultsFileLoaded();
+// Keys: LoginPWD, EchoPassword, DbPassword, StoreDbKey. Keys are returned upper-cased.
+bool readDefaultsFile(const QString& path, QMap<QString, QString>* values, Failure* failure);
 
 }  // namespace tcpsrv

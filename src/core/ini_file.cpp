@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSaveFile>
 #include <mutex>
 #include <optional>
@@ -143,6 +144,20 @@ void WriteINI(const QString& file, const QString& section, const QString& key, c
     if (!out.open(QIODevice::WriteOnly)) return;
     for (const IniLine& line : lines) out.write(line.raw);
     out.commit();
+}
+
+QList<QPair<QString, QString>> ReadINISection(const QString& file, const QString& section) {
+    QList<QPair<QString, QString>> pairs;
+    const std::vector<IniLine> lines = readLines(file);
+    const std::optional<SectionRange> range = findSection(lines, section);
+    if (!range) return pairs;
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        const IniLine& line = lines[i];
+        if (line.kind != IniLine::Kind::Key || line.name.isEmpty()) continue;
+        const bool repeated = std::any_of(pairs.cbegin(), pairs.cend(), [&](const auto& p) { return sameName(p.first, line.name); });
+        if (!repeated) pairs.append({line.name, withoutQuotes(line.value).left(kMaxValueChars)});
+    }
+    return pairs;
 }
 
 }  // namespace tcpsrv

@@ -1,12 +1,11 @@
 #include "core/logs.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <mutex>
 
 #include "core/console.h"
 #include "core/file_utils.h"
-#include "core/globals.h"
 #include "core/text_codec.h"
 
 namespace tcpsrv {
@@ -28,12 +27,20 @@ bool appendToFile(const QString& path, const QByteArray& bytes, Failure* failure
     return false;
 }
 
-QString applicationTitle() {
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? globals().baseName : name;
+// Written once at start, before any thread that logs; read without a lock afterwards.
+LogTargets& targets() {
+    static LogTargets instance;
+    return instance;
 }
 
 }  // namespace
+
+void setLogTargets(const LogTargets& value) { targets() = value; }
+
+void trimLogFile(const QString& path, qint64 limitBytes) {
+    const QFileInfo info(path);
+    if (info.exists() && info.isFile() && info.size() > limitBytes) QFile::remove(path);
+}
 
 QString errorTimestampLine(const QDateTime& time) {
     return QStringLiteral("**記錄時間 - ") + time.toString(QStringLiteral("yy/MM/dd, H:mm:ss")) + QLatin1Char(' ') + kCrLf;
@@ -53,7 +60,7 @@ QString activityLine(const QDateTime& time, const QString& text) {
 }
 
 void ErrLog(const QString& procedure, const Failure& failure) {
-    const QString& file = globals().ErrFile;
+    const QString& file = targets().errFile;
     if (file.isEmpty()) return;
     // A failing error log loses the entry and nothing else happens.
     appendToFile(file, encodeBig5(errorTimestampLine(QDateTime::currentDateTime()) + errorBlockBody(procedure, failure)),
@@ -61,24 +68,28 @@ void ErrLog(const QString& procedure, const Failure& failure) {
 }
 
 void ErrLogBox(const QString& procedure, const Failure& failure) {
-    console().beep();
     ErrLog(procedure, failure);
-    console().notice(applicationTitle(), errorBlockBody(procedure, failure));
+    if (Console* console = targets().console) {
+        console->beep();
+        console->notice(targets().title, errorBlockBody(procedure, failure));
+    }
 }
 
 void WriteLog(const QString& text, const QString& file) {
-    const QString& path = file.isEmpty() ? globals().LogFile : file;
+    const QString& path = file.isEmpty() ? targets().logFile : file;
     if (path.isEmpty()) return;
     Failure failure;
     if (!appendToFile(path, encodeBig5(activityLine(QDateTime::currentDateTime(), text)), &failure))
         ErrLog(QStringLiteral("WriteLog"), failure);
 }
 
-void WriteFGLog(const QString& kind, const QString& text) { console().logRow(kind, text); }
+void WriteFGLog(const QString& kind, const QString& text) {
+    if (Console* console = targets().console) console->logRow(kind, text);
+}
 
 void DispElaMsg(const QString& text, int beeps) {
     // The status line's 0.2 s pause is left out: it would hold up the thread serving requests.
-    console().setStatus(text, beeps);
+    if (Console* console = targets().console) console->setStatus(text, beeps);
 }
 
 }  // namespace tcpsrv

@@ -5,6 +5,22 @@
 
 namespace tcpsrv {
 
+class Console;
+
+// Where the logs go: the activity and error files of the program folder, the console, and
+// the title of the console's notices. Set once at start by the program (a test sets its
+// own); before that, entries go nowhere.
+struct LogTargets {
+    QString logFile;
+    QString errFile;
+    QString title;
+    Console* console = nullptr;
+};
+void setLogTargets(const LogTargets& targets);
+
+// Deletes the log file when it is longer than limitBytes (done at start for both logs).
+void trimLogFile(const QString& path, qint64 limitBytes = 102400);
+
 // Error block in ErrFile: "**記錄時間 - yy/MM/dd, H:mm:ss " ... (Big5, CR LF). Never fails.
 void ErrLog(const QString& procedure, const Failure& failure);
 // ErrLog plus a beep and a non-modal notice on the console; never blocks.

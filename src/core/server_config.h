@@ -6,7 +6,7 @@
 
 namespace tcpsrv {
 
-class SettingsStore;
+inline constexpr const char* kVersionText = "4.4";
 
 // Everything the program reads at start: paths, the INI keys of PARAM, the defaults file.
 // Immutable: every field is const, and a reload (SIGHUP) builds a new one that replaces
@@ -53,7 +53,22 @@ struct ServerConfig {
     const QString checkDDTime;
     const QString checkDDType;
 
-    // A reply write that makes no progress for this long ends its connection.
+    // ODBC drivers behind the SQL Server, Jet and Oracle providers.
+    const QString odbcDriverSqlServer = QStringLiteral("FreeTDS");
+    const QString odbcDriverJet;
+    const QString odbcDriverOracle;
+
+    // Receipt-printer ports (INI section PORTS, names upper-cased) and the printer's
+    // initialisation wait before a raw ticket.
+    const QMap<QString, QString> ports;
+    const int portInitWaitMs = 500;
+
+    // Reboot and power-off commands of the daily tasks.
+    const QString rebootCommand = QStringLiteral("systemctl reboot");
+    const QString powerOffCommand = QStringLiteral("systemctl poweroff");
+
+    // A reply write that makes no progress for this long ends its connection
+    // (INI PARAM WriteTimeout, seconds).
     const int writeTimeoutSeconds = 60;
 
     // Client paths (INI section PATHMAP).
@@ -63,7 +78,7 @@ struct ServerConfig {
     const QMap<QString, QString> defaults;
 
     // A key of the defaults file; "" when it is missing.
-    QString defaultValue(const QString& key) const { return defaults.value(key); }
+    QString defaultValue(const QString& key) const { return defaults.value(key.toUpper()); }
 };
 
 // What start-up knows before the configuration is read.

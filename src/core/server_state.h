@@ -5,54 +5,60 @@
 
 namespace tcpsrv {
 
-// The console variables that live as long as the console. Fixed ones are written during
-// start-up only; the mutable ones are guarded.
+// A value shared between the event thread and the workers, read and written whole.
+template <typename T>
+class Guarded {
+public:
+    Guarded() = default;
+    explicit Guarded(T value) : value_(std::move(value)) {}
+    T get() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+    void set(T value) {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_{};
+};
+
+// The console variables that change while the server runs: what the operator or a request
+// sets and every thread may read.
 class ServerState {
 public:
-    QString mvAPID = QStringLiteral("VQ35");
-    QString mvPortNo = QStringLiteral("3501");
-    int mvMaxClients = 32;
-    QString mvCntFmt = QStringLiteral("000000");
-    QString mvReStartTime, mvRebootTime, mvCheckDDTime, mvCheckDDType;
-    QString apName;
-    std::atomic<int> mvConnections{0};
+    // mvShutDownTime and mvLoadKPType (settings store, changed by SHUTTM).
+    Guarded<QString> shutDownTime;
+    Guarded<QString> loadKPType;
+    // OrderNoBy: the numbering date "YYYYMMDD" of the last order or return.
+    Guarded<QString> orderNoBy;
+    // StatusMsg: the last status or error text shown on the console.
+    Guarded<QString> statusMsg;
 
-    QString shutDownTime() const;
-    void setShutDownTime(const QString& value);
-    QString loadKPType() const;
-    void setLoadKPType(const QString& value);
-    QString hostAddress() const;
-    void setHostAddress(const QString& value);
-    QString dbServerName() const;
-    void setDbServerName(const QString& value);
-    QString curOpDate() const;
-    void setCurOpDate(const QString& value);
-    QString printOrderNoAmt() const;
-    void setPrintOrderNoAmt(const QString& value);
-    QString orderNoBy() const;
-    void setOrderNoBy(const QString& value);
-    QString statusMsg() const;
-    void setStatusMsg(const QString& value);
-
-    // The connection password as stored (a salted hash). `generation` changes with it,
-    // so slots know when to check their accepted password again.
+    // The connection password as stored (a salted hash). The generation changes with it, so
+    // connections know when to check their accepted password again.
     QString passwordHash() const;
     unsigned passwordGeneration() const;
     void setPasswordHash(const QString& hash);
 
+    // mvConnections: the counted connections.
+    int connections() const { return connections_.load(); }
+    int addConnection() { return ++connections_; }
+    int removeConnection() { return --connections_; }
+    void resetConnections() { connections_.store(0); }
+
+    // The debug log mode of the console ("偵錯記錄模式").
+    bool debugLogging() const { return debugLogging_.load(); }
+    void setDebugLogging(bool on) { debugLogging_.store(on); }
+
 private:
-    mutable std::mutex mutex_;
-    QString shutDownTime_, loadKPType_, hostAddress_, dbServerName_, curOpDate_;
-    QString printOrderNoAmt_ = QStringLiteral("N");
-    QString orderNoBy_, statusMsg_, passwordHash_;
+    mutable std::mutex passwordMutex_;
+    QString passwordHash_;
     unsigned passwordGeneration_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> debugLogging_{false};
 };
-
-ServerState& serverState();
-
-// mvCntFmt: a count as six digits with leading zeros; a count of a million or more keeps
-// its digits. A negative count is its magnitude written the same way with the first
-// character replaced by "-" ("-00001" for -1).
-QString formatCount(qint64 n);
 
 }  // namespace tcpsrv

@@ -193,9 +193,4 @@ void SettingsStore::save() const {
     ErrLog(QStringLiteral("SaveSetting"), fileFailure(out));
 }
 
-SettingsStore& settings() {
-    static SettingsStore instance;
-    return instance;
-}
-
 }  // namespace tcpsrv

@@ -36,6 +36,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-SettingsStore& settings();
-
 }  // namespace tcpsrv

@@ -1,8 +1,6 @@
 #include "db/backend_route.h"
 
 #include <QStringList>
-#include "core/globals.h"
-#include "core/ini_file.h"
 #include "db/connection_string.h"
 
 namespace tcpsrv {
@@ -13,11 +11,6 @@ bool providerIs(const QString& provider, std::initializer_list<const char*> pref
     for (const char* prefix : prefixes)
         if (provider.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) return true;
     return false;
-}
-
-QString driverSetting(const char* key, const QString& fallback) {
-    const QString value = ReadINI(globals().IniFile, QStringLiteral("PARAM"), QLatin1String(key)).trimmed();
-    return value.isEmpty() ? fallback : value;
 }
 
 // MSDASQL: every key but Provider goes to the driver manager; "Data Source" names the DSN.
@@ -47,7 +40,7 @@ QString translated(const ConnectionString& cs, const QString& driver, const char
 
 }  // namespace
 
-BackendRoute routeConnectionString(const QString& connectionString) {
+BackendRoute routeConnectionString(const QString& connectionString, const OdbcDrivers& drivers) {
     const ConnectionString cs(connectionString);
     const QString provider = cs.provider().trimmed();
     BackendRoute route;
@@ -56,13 +49,13 @@ BackendRoute routeConnectionString(const QString& connectionString) {
     struct OdbcProvider {
         std::initializer_list<const char*> prefixes;
         const char* iniKey;
-        const char* defaultDriver;
+        const QString& driver;
         const char* sourceKey;
     };
-    static const OdbcProvider translatedProviders[] = {
-        {{"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"}, "ODBCDriverSQLServer", "FreeTDS", "SERVER"},
-        {{"Microsoft.Jet", "Microsoft.ACE"}, "ODBCDriverJet", "", "DBQ"},
-        {{"MSDAORA", "OraOLEDB"}, "ODBCDriverOracle", "", "SERVER"},
+    const OdbcProvider translatedProviders[] = {
+        {{"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"}, "ODBCDriverSQLServer", drivers.sqlServer, "SERVER"},
+        {{"Microsoft.Jet", "Microsoft.ACE"}, "ODBCDriverJet", drivers.jet, "DBQ"},
+        {{"MSDAORA", "OraOLEDB"}, "ODBCDriverOracle", drivers.oracle, "SERVER"},
     };
 
     if (providerIs(provider, {"SQLite"})) {
@@ -76,7 +69,7 @@ BackendRoute routeConnectionString(const QString& connectionString) {
     } else {
         for (const OdbcProvider& p : translatedProviders) {
             if (!providerIs(provider, p.prefixes)) continue;
-            const QString driver = driverSetting(p.iniKey, QLatin1String(p.defaultDriver));
+            const QString driver = p.driver.trimmed();
             if (driver.isEmpty()) {
                 route.reason = QStringLiteral("No ODBC driver is set for the provider %1 (INI PARAM %2).")
                                    .arg(provider, QLatin1String(p.iniKey));

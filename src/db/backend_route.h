@@ -12,9 +12,16 @@ struct BackendRoute {
     QString reason;      // for Unsupported: why
 };
 
+// The ODBC drivers behind the SQL Server, Jet and Oracle providers (INI PARAM
+// ODBCDriverSQLServer, ODBCDriverJet, ODBCDriverOracle); empty: the provider is not served.
+struct OdbcDrivers {
+    QString sqlServer = QStringLiteral("FreeTDS");
+    QString jet;
+    QString oracle;
+};
+
 // Provider=SQLite → SQLite file; Provider=PostgreSQL → libpq; Provider=MSDASQL (or none) →
-// ODBC with the remaining keys; SQLOLEDB, Jet and Oracle providers → ODBC through the driver
-// names of the INI file (PARAM ODBCDriverSQLServer, ODBCDriverJet, ODBCDriverOracle).
-BackendRoute routeConnectionString(const QString& connectionString);
+// ODBC with the remaining keys; SQLOLEDB, Jet and Oracle providers → ODBC through `drivers`.
+BackendRoute routeConnectionString(const QString& connectionString, const OdbcDrivers& drivers = {});
 
 }  // namespace tcpsrv

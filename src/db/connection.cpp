@@ -56,10 +56,11 @@ QString DbResult::text(const QString& name) const {
     return column < 0 ? QString() : text(column);
 }
 
-bool ConnectADO(const QString& connectionString, std::unique_ptr<DbConnection>* connection, Failure* failure) {
+bool ConnectADO(const QString& connectionString, std::unique_ptr<DbConnection>* connection, Failure* failure,
+                const OdbcDrivers& drivers) {
     connection->reset();
     Failure f;
-    const BackendRoute route = routeConnectionString(connectionString);
+    const BackendRoute route = routeConnectionString(connectionString, drivers);
     const QString provider = ConnectionString(connectionString).provider();
     switch (route.backend) {
     case BackendRoute::Backend::Sqlite:

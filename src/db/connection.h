@@ -1,4 +1,5 @@
 #pragma once
+#include "db/backend_route.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -42,10 +43,21 @@ public:
     static QString textOf(const QVariant& value);
 };
 
+// Who a connection's application-log rows name: the user, the workstation and the program.
+struct AppLogIdentity {
+    QString userID;
+    QString workstation;
+    QString program = QStringLiteral("tcpsrv");
+};
+
 // One open database connection. Used by one thread at a time.
 class DbConnection {
 public:
     virtual ~DbConnection() = default;
+
+    // Set by whoever opens the connection for the server; WriteAPLog and numbering use it.
+    const AppLogIdentity& appLogIdentity() const { return identity_; }
+    void setAppLogIdentity(AppLogIdentity identity) { identity_ = std::move(identity); }
 
     // The provider named by the connection string: "SQLOLEDB", "MSDASQL", "PostgreSQL",
     // "SQLite", "Microsoft.Jet.OLEDB.4.0", ...
@@ -73,13 +85,16 @@ public:
 
     // True while a transaction is open on the connection (work joins it instead of nesting).
     virtual bool inTransaction() const { return false; }
+
+private:
+    AppLogIdentity identity_;
 };
 
 // Opens a connection from an OLE DB style connection string ("Provider=...;Data Source=...").
 // Connect time-out 10 s, no command time-out. On failure writes the error block under
 // "ConnectADO" and returns false.
 bool ConnectADO(const QString& connectionString, std::unique_ptr<DbConnection>* connection,
-                Failure* failure = nullptr);
+                Failure* failure = nullptr, const OdbcDrivers& drivers = {});
 
 // The connection string with every password value replaced by "****", for logs and screens.
 QString maskConnectionString(const QString& connectionString);

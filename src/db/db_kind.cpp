@@ -1,14 +1,10 @@
 #include "db/db_kind.h"
 
-#include <mutex>
 #include "db/connection.h"
 
 namespace tcpsrv {
 
 namespace {
-
-std::mutex kindMutex;
-DbKind sharedKind;
 
 DbKind row(const char* type, const char* now, const char* quote, const char* identity) {
     return DbKind{QLatin1String(type), QLatin1String(now), QLatin1String(quote), QLatin1String(identity)};
@@ -41,16 +37,5 @@ DbKind kindOf(const DbConnection& connection) {
     return kindFor(connection.providerName(), connection.connectionString());
 }
 
-void SetDBType(const DbConnection& mainConn) { setCurrentKind(kindOf(mainConn)); }
-
-DbKind currentKind() {
-    std::lock_guard lock(kindMutex);
-    return sharedKind;
-}
-
-void setCurrentKind(const DbKind& kind) {
-    std::lock_guard lock(kindMutex);
-    sharedKind = kind;
-}
 
 }  // namespace tcpsrv

@@ -5,7 +5,8 @@ namespace tcpsrv {
 
 class DbConnection;
 
-// The kind globals chosen from the main connection at each service start.
+// What the SQL text of a database kind needs; chosen from the main connection at each
+// service start and kept in the service snapshot.
 struct DbKind {
     QString DBType;         // "MS_SQL", "ORACLE", "PG_SQL", "ACCESS", "SQLITE", "SQL_DB"
     QString DbNowFunc;      // current-time SQL text
@@ -15,13 +16,8 @@ struct DbKind {
 
 // Chooses the row of the kind table for a provider name and connection string.
 DbKind kindFor(const QString& providerName, const QString& connectionString);
-// SetDBType: sets the shared kind from MainConn.
-void SetDBType(const DbConnection& mainConn);
 
-// The kind of a connection's own provider and string (for MainConn the same as currentKind()).
+// SetDBType: the kind of a connection's own provider and string.
 DbKind kindOf(const DbConnection& connection);
-
-DbKind currentKind();
-void setCurrentKind(const DbKind& kind);
 
 }  // namespace tcpsrv

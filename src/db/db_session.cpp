@@ -4,36 +4,19 @@
 
 namespace tcpsrv {
 
-namespace {
-
-std::mutex servicesMutex;
-ServiceDatabases services;
-
-}  // namespace
-
-ServiceDatabases serviceDatabases() {
-    std::lock_guard lock(servicesMutex);
-    return services;
-}
-
-void setServiceDatabases(const QString& mainConn, const QString& menuConn) {
-    std::lock_guard lock(servicesMutex);
-    services.mainConnectionString = mainConn;
-    services.menuConnectionString = menuConn;
-    ++services.generation;
-}
-
 DbSession& DbSession::current() {
     thread_local DbSession session;
     return session;
 }
 
-void DbSession::refresh() {
-    const unsigned generation = serviceDatabases().generation;
+DbSession& DbSession::use(std::shared_ptr<const ServiceSnapshot> service) {
+    service_ = std::move(service);
+    const unsigned generation = service_ ? service_->generation : 0;
     if (generation != generation_) {
         reset();
         generation_ = generation;
     }
+    return *this;
 }
 
 void DbSession::reset() {
@@ -43,28 +26,24 @@ void DbSession::reset() {
 
 DbConnection* DbSession::open(std::unique_ptr<DbConnection>& slot, const QString& connStr, Failure* failure) {
     if (slot && slot->isBroken()) slot.reset();  // reopened below instead of failing for ever
-    if (!slot) ConnectADO(connStr, &slot, failure);
+    if (!slot && ConnectADO(connStr, &slot, failure, service_->drivers)) slot->setAppLogIdentity(service_->appLog);
     return slot.get();
 }
 
 DbConnection* DbSession::main(Failure* failure) {
-    refresh();
-    const ServiceDatabases databases = serviceDatabases();
-    if (databases.mainConnectionString.isEmpty()) {
+    if (!service_ || service_->mainConnectionString.isEmpty()) {
         setFailure(failure, dbFailure(QStringLiteral("The main database is not configured.")));
         return nullptr;
     }
-    return open(main_, databases.mainConnectionString, failure);
+    return open(main_, service_->mainConnectionString, failure);
 }
 
 DbConnection* DbSession::menu(Failure* failure) {
-    refresh();
-    const ServiceDatabases databases = serviceDatabases();
-    if (databases.menuConnectionString.isEmpty()) {
+    if (!service_ || service_->menuConnectionString.isEmpty()) {
         setFailure(failure, dbFailure(QStringLiteral("The menu database is not configured.")));
         return nullptr;
     }
-    return open(menu_, databases.menuConnectionString, failure);
+    return open(menu_, service_->menuConnectionString, failure);
 }
 
 bool DbSession::menuOk() { return menu() != nullptr; }

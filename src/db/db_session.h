@@ -1,25 +1,19 @@
 #pragma once
 #include <QString>
 #include <memory>
-#include <mutex>
 #include "db/connection.h"
+#include "db/service_snapshot.h"
 
 namespace tcpsrv {
 
-// The connection strings of the running service. Each start of the service makes a new
-// generation; worker threads reopen their connections when the generation moves on.
-struct ServiceDatabases {
-    QString mainConnectionString;
-    QString menuConnectionString;  // empty: no menu database
-    unsigned generation = 0;
-};
-
-ServiceDatabases serviceDatabases();
-void setServiceDatabases(const QString& mainConn, const QString& menuConn);
-
-// The MainConn and MenuConn of one worker thread, opened on first use.
+// The MainConn and MenuConn of one worker thread, opened on first use with the connection
+// strings of the service snapshot in force; a new snapshot (a restart of the service) makes
+// them open again.
 class DbSession {
 public:
+    // Binds the session to the request's snapshot; returns the session.
+    DbSession& use(std::shared_ptr<const ServiceSnapshot> service);
+
     // nullptr when it cannot be opened (failure set).
     DbConnection* main(Failure* failure = nullptr);
     DbConnection* menu(Failure* failure = nullptr);
@@ -32,9 +26,9 @@ public:
     static DbSession& current();
 
 private:
-    void refresh();
     DbConnection* open(std::unique_ptr<DbConnection>& slot, const QString& connStr, Failure* failure);
 
+    std::shared_ptr<const ServiceSnapshot> service_;
     unsigned generation_ = 0;
     std::unique_ptr<DbConnection> main_;
     std::unique_ptr<DbConnection> menu_;

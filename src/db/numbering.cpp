@@ -1,7 +1,6 @@
 #include "db/numbering.h"
 
 #include <memory>
-#include "core/globals.h"
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/db_failure.h"
@@ -153,8 +152,7 @@ bool getXXNo(DbConnection& conn, const QString& noCode, const QString& noBy, qin
     }
     if (!ok) {
         ErrLogBox(method == Method::PgFunction ? QStringLiteral("basADODB_getXXNo") : methodName(method), failure);
-        const QString program = globals().baseName.isEmpty() ? QStringLiteral("tcpsrv") : globals().baseName;
-        WriteAPLog(conn, program, methodName(method),
+        WriteAPLog(conn, conn.appLogIdentity().program, methodName(method),
                    QStringLiteral("編號程序錯誤-") + QStringLiteral("NoCode:") + noCode + QStringLiteral("/NoBy:") + noBy);
         return false;
     }

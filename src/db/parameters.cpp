@@ -1,7 +1,6 @@
 #include "db/parameters.h"
 
 #include <memory>
-#include "core/globals.h"
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
@@ -54,8 +53,8 @@ void WriteAPLog(DbConnection& conn, const QString& progId, const QString& action
                   QStringLiteral(" ProgID, ") + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
     if (remark) sql += QStringLiteral(" Remark, ");
     sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
-    const AppGlobals& g = globals();
-    for (const QString& value : {g.CurUserID, g.CurPCName, progId, actionId, logMsg})
+    const AppLogIdentity& who = conn.appLogIdentity();
+    for (const QString& value : {who.userID, who.workstation, progId, actionId, logMsg})
         sql += QuotStr(value) + QStringLiteral(", ");
     if (remark) sql += QuotStr(*remark) + QStringLiteral(", ");
     sql += kindOf(conn).DbNowFunc + QStringLiteral(") ");

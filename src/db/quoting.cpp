@@ -41,11 +41,11 @@ QString QuotStr(const QString& value) {
     return u'\'' + trimBlanks(text) + u'\'';
 }
 
-QString QuotDate(const QVariant& value) {
+QString QuotDate(const QVariant& value, const DbKind& kind) {
     const QDateTime when = toDateTime(value);
     if (!when.isValid()) return QStringLiteral("NULL");
     const QString text = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    const QString quote = currentKind().DbDateQuote;
+    const QString& quote = kind.DbDateQuote;
     if (quote == QLatin1String("TO_DATE"))
         return QStringLiteral("TO_DATE('") + text + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
     return quote + text + quote;

@@ -1,14 +1,15 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include "db/db_kind.h"
 
 namespace tcpsrv {
 
 // 'value' with every "'" doubled and leading/trailing spaces trimmed; "''" for empty.
 QString QuotStr(const QString& value);
-// The date-time literal of the current kind ('YYYY/MM/DD hh:mm:ss', #...#, TO_DATE(...));
+// The date-time literal of a database kind ('YYYY/MM/DD hh:mm:ss', #...#, TO_DATE(...));
 // "NULL" when value is not a date.
-QString QuotDate(const QVariant& value);
+QString QuotDate(const QVariant& value, const DbKind& kind);
 
 // Symmetric XOR scrambling over Big5 codes with the key; applying it twice gives the text back.
 QString Encrypt(const QString& text, const QString& key);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include "db/backend_route.h"
+#include "db/connection.h"
 #include "db/db_kind.h"
 
 namespace tcpsrv {
@@ -19,6 +21,8 @@ struct ServiceSnapshot {
     const QString hostAddress;           // the address slot 0 listens on
     const QString curOpDate;             // CurOpDate "YYYY/MM/DD", or ""
     const QString printOrderNoAmt = QStringLiteral("N");  // parameter PrintOrderNoAmt, upper-cased
+    const OdbcDrivers drivers;           // the ODBC drivers the connections are opened with
+    const AppLogIdentity appLog;         // who the application-log rows of the connections name
     const unsigned generation = 0;       // a new number for every start; connections reopen
 };
 

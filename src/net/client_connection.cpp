@@ -2,31 +2,36 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <atomic>
 #include "core/logs.h"
 #include "core/text_codec.h"
 #include "net/dispatcher.h"
 
 namespace tcpsrv {
-namespace {
-std::atomic<bool> debugMode{false};
-}
 
-void setDebugLogging(bool on) { debugMode.store(on); }
-bool debugLogging() { return debugMode.load(); }
-
-ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, QObject* parent)
-    : QObject(parent), socket_(socket), workers_(workers) {
+ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, Runtime& runtime,
+                                   DispatchTable table, QObject* parent)
+    : QObject(parent), socket_(socket), workers_(workers), runtime_(runtime), table_(table) {
     socket->setParent(this);
     QPointer<QTcpSocket> target = socket;
-    sink_ = std::make_shared<ReplySink>([target](QByteArray bytes) {
-        // Runs on a worker thread: the write itself happens on the socket's thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [target, bytes = std::move(bytes)] {
-                if (target && target->state() == QAbstractSocket::ConnectedState) target->write(bytes);
-            },
-            Qt::QueuedConnection);
-    });
+    QPointer<ClientConnection> self = this;
+    const std::chrono::seconds writeTimeout(runtime.config()->writeTimeoutSeconds);
+    sink_ = std::make_shared<ReplySink>(
+        [target](QByteArray bytes) {
+            // Runs on a worker thread: the write itself happens on the socket's thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [target, bytes = std::move(bytes)] {
+                    if (target && target->state() == QAbstractSocket::ConnectedState) target->write(bytes);
+                },
+                Qt::QueuedConnection);
+        },
+        writeTimeout,
+        [self] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self] {
+                    if (self) self->onStalled();
+                },
+                Qt::QueuedConnection);
+        });
     QString peer = socket->peerAddress().toString();
     if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
     state_ = std::make_shared<ConnectionState>(slot, peer, sink_);
@@ -45,7 +50,7 @@ ClientConnection::~ClientConnection() { sink_->disconnected(); }
 void ClientConnection::onReadyRead() {
     if (closed_ || !socket_) return;
     const QByteArray bytes = socket_->readAll();
-    if (debugLogging())
+    if (runtime_.state().debugLogging())
         WriteFGLog(label(), QStringLiteral("RecvByteTotal(") + QString::number(bytes.size()) + QLatin1Char(')'));
     framer_.append(bytes);
     while (auto request = framer_.next()) queue_.push_back(std::move(*request));
@@ -68,12 +73,14 @@ void ClientConnection::runNext() {
     queue_.pop_front();
     QPointer<ClientConnection> self = this;
     std::shared_ptr<ConnectionState> state = state_;
-    workers_.start([self, state, raw = std::move(raw)] {
+    Runtime* runtime = &runtime_;
+    const DispatchTable table = table_;
+    workers_.start([self, state, runtime, table, raw = std::move(raw)] {
         const QString request = decodeBig5(raw);
-        if (debugLogging())
+        if (runtime->state().debugLogging())
             WriteFGLog(state->label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") + request);
         QString result;
-        if (!ExecMsg(request, result, *state))
+        if (!ExecMsg(request, result, *state, *runtime, table))
             WriteFGLog(state->label(), QStringLiteral("GetMsg Error(SendData):") + result);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self] {
@@ -86,6 +93,17 @@ void ClientConnection::runNext() {
 void ClientConnection::requestDone() {
     busy_ = false;
     runNext();
+}
+
+// The client took none of its reply for the write time-out: its worker has given up, and
+// the connection ends so the slot is free again.
+void ClientConnection::onStalled() {
+    if (closed_) return;
+    const QString text = QStringLiteral("reply not taken for %1 s, connection closed").arg(runtime_.config()->writeTimeoutSeconds);
+    WriteFGLog(label(), text);
+    WriteLog(label() + QLatin1Char(' ') + text);
+    if (socket_) socket_->abort();
+    onDisconnected();
 }
 
 void ClientConnection::onDisconnected() {

@@ -6,7 +6,9 @@
 #include <deque>
 #include <memory>
 #include "net/connection_state.h"
+#include "net/dispatcher.h"
 #include "net/framer.h"
+#include "net/runtime.h"
 
 namespace tcpsrv {
 
@@ -16,7 +18,8 @@ namespace tcpsrv {
 class ClientConnection : public QObject {
     Q_OBJECT
 public:
-    ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, QObject* parent);
+    ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, Runtime& runtime, DispatchTable table,
+                     QObject* parent);
     ~ClientConnection() override;
 
     int slot() const { return state_->slot(); }
@@ -37,9 +40,12 @@ private:
     void onDisconnected();
     void runNext();
     void requestDone();
+    void onStalled();
 
     QPointer<QTcpSocket> socket_;
     QThreadPool& workers_;
+    Runtime& runtime_;
+    DispatchTable table_;
     std::shared_ptr<ReplySink> sink_;
     std::shared_ptr<ConnectionState> state_;
     RequestFramer framer_;
@@ -47,9 +53,5 @@ private:
     bool busy_ = false;
     bool closed_ = false;
 };
-
-// The debug log mode of the console ("偵錯記錄模式").
-void setDebugLogging(bool on);
-bool debugLogging();
 
 }  // namespace tcpsrv

@@ -1,27 +1,19 @@
 #include "net/dispatcher.h"
 
 #include <exception>
-#include <vector>
-#include "core/globals.h"
 #include "core/logs.h"
 #include "core/password_hash.h"
-#include "core/server_state.h"
 #include "net/envelope.h"
 #include "net/handshake.h"
 
 namespace tcpsrv {
 namespace {
 
-std::vector<DispatchEntry>& table() {
-    static std::vector<DispatchEntry> entries;
-    return entries;
-}
-
 const QString kZeroCount = QStringLiteral("000000");
 
 // A reply that cannot be sent (the client has gone) is written to the error log.
-bool sendReply(ConnectionState& connection, const QString& text) {
-    if (connection.sink().send(text + globals().MsgTerminator)) return true;
+bool sendReply(ConnectionState& connection, const ServerConfig& config, const QString& text) {
+    if (connection.sink().send(text + config.msgTerminator)) return true;
     ErrLog(QStringLiteral("fmTCPSrv_ExecMsg"), Failure{-1, QStringLiteral("reply not sent: connection closed (") +
                                                               connection.label() + QLatin1Char(')')});
     return false;
@@ -45,15 +37,17 @@ bool loggedIn(ConnectionState& connection, ServerState& server) {
 
 }  // namespace
 
-void setDispatchTable(std::span<const DispatchEntry> entries) { table().assign(entries.begin(), entries.end()); }
-
-bool ExecMsg(const QString& request, QString& result, ConnectionState& connection) {
+bool ExecMsg(const QString& request, QString& result, ConnectionState& connection, Runtime& runtime,
+             DispatchTable table) {
     static const QString kProc = QStringLiteral("fmTCPSrv_ExecMsg");
-    ServerState& server = serverState();
+    ServerState& server = runtime.state();
     const Envelope env = Envelope::split(request);
     const QString type = env.type.toUpper();
+    std::shared_ptr<const ServiceSnapshot> service = runtime.service();
     RequestContext ctx{connection.slot(), connection.peerAddress(), env.subCode, connection.sink(),
-                       DbSession::current(), server};
+                       DbSession::current().use(service), runtime, runtime.config(), std::move(service)};
+    const ServerConfig& config = *ctx.config;
+    const auto reply = [&](const QString& text) { return sendReply(connection, config, text); };
 
     if (type == QLatin1String("TCPCNT")) {
         if (env.systemCode == QLatin1String("ECHO")) {
@@ -61,36 +55,36 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
             // untrimmed so that a body of twelve blanks and a telephone keeps its fields.
             QString echoResult;
             const bool done = MsgIPEcho(ctx, request.mid(12), echoResult);
-            sendReply(connection, done ? QStringLiteral("ECHOTCPCNT00000000") : QStringLiteral("ECHOTCPCNT99000000"));
+            reply(done ? QStringLiteral("ECHOTCPCNT00000000") : QStringLiteral("ECHOTCPCNT99000000"));
             return true;
         }
         const QString candidate = env.body.toUpper();
         if (!verifyPassword(server.passwordHash(), candidate)) {
             connection.setLogin({});
-            sendReply(connection, env.header + QStringLiteral("01") + kZeroCount + QStringLiteral("連線密碼錯誤"));
+            reply(env.header + QStringLiteral("01") + kZeroCount + QStringLiteral("連線密碼錯誤"));
             return false;
         }
         connection.setLogin({true, candidate, server.passwordGeneration()});
     } else if (!loggedIn(connection, server)) {
-        sendReply(connection, env.header + QStringLiteral("01") + kZeroCount + QStringLiteral("連線密碼錯誤"));
+        reply(env.header + QStringLiteral("01") + kZeroCount + QStringLiteral("連線密碼錯誤"));
         return false;
     }
 
     if (request.size() <= 11) {
         result = QStringLiteral("訊息格式錯誤");
-        sendReply(connection, env.header + QStringLiteral("02") + kZeroCount + result);
+        reply(env.header + QStringLiteral("02") + kZeroCount + result);
         return false;
     }
-    if (env.systemCode != server.mvAPID) {
+    if (env.systemCode != config.apid) {
         result = QStringLiteral("系統代號錯誤");
-        sendReply(connection, env.header + QStringLiteral("04") + kZeroCount + result);
+        reply(env.header + QStringLiteral("04") + kZeroCount + result);
         return false;
     }
 
-    for (const DispatchEntry& entry : table()) {
+    for (const DispatchEntry& entry : table) {
         if (type != QLatin1String(entry.type)) continue;
         if (!entry.handler) {  // ECHOSV
-            sendReply(connection, env.header + QStringLiteral("00") + kZeroCount + connection.peerAddress());
+            reply(env.header + QStringLiteral("00") + kZeroCount + connection.peerAddress());
             return true;
         }
         QString handlerResult;
@@ -107,12 +101,12 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
         }
         if (answered) return true;
         result = handlerResult;
-        sendReply(connection, env.header + QLatin1String(entry.failureCode) + kZeroCount + result);
+        reply(env.header + QLatin1String(entry.failureCode) + kZeroCount + result);
         return true;
     }
 
     result = QStringLiteral("未知的訊息類型");
-    sendReply(connection, env.header + QStringLiteral("05") + kZeroCount + result);
+    reply(env.header + QStringLiteral("05") + kZeroCount + result);
     return false;
 }
 

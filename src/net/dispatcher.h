@@ -14,12 +14,13 @@ struct DispatchEntry {
     RequestHandler handler;
 };
 
-void setDispatchTable(std::span<const DispatchEntry> table);
+using DispatchTable = std::span<const DispatchEntry>;
 
 // The dispatcher: checks the envelope, the password, the length and the system code, runs
 // the handler and sends the failure reply when the handler did not answer. True when the
 // request was carried out or its handler's failure was answered; false when it was refused
 // (result holds the refusal text; empty for a wrong password) or the dispatcher failed.
-bool ExecMsg(const QString& request, QString& result, ConnectionState& connection);
+bool ExecMsg(const QString& request, QString& result, ConnectionState& connection, Runtime& runtime,
+             DispatchTable table);
 
 }  // namespace tcpsrv

@@ -1,12 +1,8 @@
 #include "net/handshake.h"
 
 #include <QDateTime>
-#include "core/file_utils.h"
-#include "core/globals.h"
-#include "core/ini_file.h"
 #include "core/logs.h"
 #include "db/quoting.h"
-#include "net/service_info.h"
 
 namespace tcpsrv {
 namespace {
@@ -30,9 +26,9 @@ QString loginKindText(const QString& mainProvider, bool menuOk, const QString& m
 }
 
 bool MsgTCPCNT(RequestContext& ctx, const QString&, QString& result) {
-    const ServiceInfo info = serviceInfo();
-    const QString text = loginKindText(info.mainProvider, info.menuConnOK, info.menuProvider);
-    if (!ctx.sendSuccess(QStringLiteral("TCPCNT"), ctx.server.mvCntFmt, text)) {
+    const ServiceSnapshot& service = *ctx.service;
+    const QString text = loginKindText(service.mainProvider, service.menuConnOK, service.menuProvider);
+    if (!ctx.sendSuccess(QStringLiteral("TCPCNT"), formatCount(0), text)) {
         result = QStringLiteral("connection closed");
         ErrLog(QStringLiteral("fmTCPSrv_MsgTCPCNT"), Failure{-1, result});
         return false;
@@ -41,15 +37,14 @@ bool MsgTCPCNT(RequestContext& ctx, const QString&, QString& result) {
 }
 
 bool MsgIPEcho(RequestContext& ctx, const QString& body, QString&) {
-    if (ReadINI(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("NoUpdateStoreIP")) == QLatin1String("Y"))
-        return true;
+    if (ctx.config->noUpdateStoreIP) return true;
     const QString storeId = body.left(12).trimmed();
     const QString tel = body.mid(12).trimmed();
     WriteLog(QStringLiteral("start ip echo ") + ctx.peerAddress + QLatin1Char('-') + storeId);
 
     DbConnection* conn = ctx.db.main();
     if (!conn) return true;  // every failure of the echo is ignored
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    const QString now = ctx.runtime.platform().clock->now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     qint64 rows = 0;
     Failure failure;
     auto tableExists = [&](const QString& table) {
@@ -93,12 +88,12 @@ bool MsgServer(RequestContext& ctx, const QString& body, QString& result) {
 
 bool MsglsInfo(RequestContext& ctx, const QString&, QString& result) {
     const QString crlf = QStringLiteral("\r\n");
-    const QString text = QStringLiteral("Computer Name :") + GetPCName() + crlf + QStringLiteral("IP :") +
-                         ctx.server.hostAddress() + crlf + QStringLiteral("Version :") +
+    const QString text = QStringLiteral("Computer Name :") + ctx.config->curPCName + crlf + QStringLiteral("IP :") +
+                         ctx.service->hostAddress + crlf + QStringLiteral("Version :") +
                          QString::fromLatin1(kVersionText) + crlf + QStringLiteral("ShutDownTime :") +
-                         ctx.server.shutDownTime();
-    if (!ctx.reply.send(ctx.server.mvAPID + QStringLiteral("LSINFO") + QStringLiteral("00000000") + text +
-                        globals().MsgTerminator)) {
+                         ctx.state().shutDownTime.get();
+    if (!ctx.reply.send(ctx.config->apid + QStringLiteral("LSINFO") + QStringLiteral("00000000") + text +
+                        ctx.config->msgTerminator)) {
         // Reported on the console as well (a notice that never blocks the server).
         ErrLogBox(QStringLiteral("fmTCPSrv_MsglsInfo"), Failure{-1, QStringLiteral("connection closed")});
         result.clear();

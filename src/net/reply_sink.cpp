@@ -4,14 +4,25 @@
 
 namespace tcpsrv {
 
-ReplySink::ReplySink(std::function<void(QByteArray)> write) : write_(std::move(write)) {}
+ReplySink::ReplySink(std::function<void(QByteArray)> write, std::chrono::milliseconds writeTimeout,
+                     std::function<void()> stalled)
+    : write_(std::move(write)), writeTimeout_(writeTimeout), stalled_(std::move(stalled)) {}
 
 bool ReplySink::send(const QString& text) { return sendBytes(encodeBig5(text)); }
 
 bool ReplySink::sendBytes(QByteArray bytes) {
     if (bytes.isEmpty()) return connected_.load();
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] { return pending_ <= kMaxPending || !connected_.load(); });
+    const auto room = [this] { return pending_ <= kMaxPending || !connected_.load(); };
+    while (!room()) {
+        const quint64 before = progress_;
+        if (drained_.wait_for(lock, writeTimeout_, room)) break;
+        if (progress_ != before) continue;  // slow, but moving
+        connected_.store(false);
+        lock.unlock();
+        if (stalled_) stalled_();
+        return false;
+    }
     if (!connected_.load()) return false;
     pending_ += bytes.size();
     lock.unlock();
@@ -23,6 +34,7 @@ void ReplySink::bytesWritten(qint64 n) {
     {
         std::lock_guard lock(mutex_);
         pending_ = std::max<qint64>(0, pending_ - n);
+        ++progress_;
     }
     drained_.notify_all();
 }

@@ -1,19 +1,27 @@
 #pragma once
 #include <QString>
-#include "core/server_state.h"
+#include <memory>
 #include "db/db_session.h"
 #include "net/reply_sink.h"
+#include "net/runtime.h"
 
 namespace tcpsrv {
 
-// Everything a request handler may use. Values here are local to the request.
+// Everything a request handler may use. The configuration and the service snapshot are the
+// ones in force when the request started; other values here are local to the request.
 struct RequestContext {
     int slot = 0;
     QString peerAddress;
     QString subCode;
     ReplySink& reply;
     DbSession& db;
-    ServerState& server;
+    Runtime& runtime;
+    std::shared_ptr<const ServerConfig> config;
+    std::shared_ptr<const ServiceSnapshot> service;
+
+    ServerState& state() const { return runtime.state(); }
+    Console& console() const { return runtime.console(); }
+    SettingsStore& settings() const { return runtime.settings(); }
 
     // peer address & "(" & slot & ")", the kind of console rows about this connection.
     QString slotLabel() const { return peerAddress + QLatin1Char('(') + QString::number(slot) + QLatin1Char(')'); }

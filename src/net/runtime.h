@@ -11,6 +11,7 @@
 
 namespace tcpsrv {
 
+class PrintForms;
 class TicketSink;
 
 // The state of one running server, owned by the app (or a test) and reached by handlers
@@ -39,6 +40,8 @@ public:
     void setLifecycle(Lifecycle* lifecycle) { lifecycle_ = lifecycle; }
     TicketSink* tickets() const { return tickets_; }
     void setTickets(TicketSink* tickets) { tickets_ = tickets; }
+    PrintForms* printForms() const { return printForms_; }
+    void setPrintForms(PrintForms* forms) { printForms_ = forms; }
 
 private:
     mutable std::mutex mutex_;
@@ -50,6 +53,7 @@ private:
     platform::Platform platform_;
     Lifecycle* lifecycle_ = nullptr;
     TicketSink* tickets_ = nullptr;
+    PrintForms* printForms_ = nullptr;
 };
 
 }  // namespace tcpsrv

@@ -4,29 +4,21 @@
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QTcpSocket>
 #include "core/date_format.h"
-#include "core/defaults_file.h"
-#include "core/file_utils.h"
-#include "core/globals.h"
-#include "core/ini_file.h"
 #include "core/logs.h"
-#include "core/server_state.h"
 #include "core/settings_store.h"
 #include "db/db_kind.h"
-#include "db/db_session.h"
 #include "db/embedded_database.h"
 #include "db/parameters.h"
 #include "net/client_connection.h"
-#include "net/service_info.h"
 
 namespace tcpsrv {
 namespace {
 
 constexpr int kRetryMs = 30000;
 constexpr int kWorkerThreads = 16;
-
-QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
 
 QString firstLocalAddress() {
     for (const QHostAddress& a : QNetworkInterface::allAddresses())
@@ -36,16 +28,16 @@ QString firstLocalAddress() {
 
 // The main connection string with the database password added when the string names
 // SQL Server and carries none; the window would ask, headless it comes from the settings.
-QString withDatabasePassword(const QString& conn) {
+QString withDatabasePassword(const QString& conn, const ServerConfig& config, SettingsStore& settings) {
     if (conn.indexOf(QLatin1String("SQLOLE"), 0, Qt::CaseInsensitive) <= 0) return conn;
     if (conn.contains(QLatin1String("Password="), Qt::CaseInsensitive)) return conn;
-    const QString password = settings().get(QStringLiteral("Dorv"), globals().baseName, QStringLiteral("DBPassword"),
-                                            defaultValue(QStringLiteral("DbPassword")));
+    const QString password = settings.get(QStringLiteral("Dorv"), config.baseName, QStringLiteral("DBPassword"),
+                                          config.defaultValue(QStringLiteral("DbPassword")));
     return conn + QStringLiteral(";Password=") + password + QLatin1Char(';');
 }
 
 // DbServerName: the server of a SQL Server connection, the machine of a shared file, else this PC.
-QString serverNameOf(const DbConnection& conn) {
+QString serverNameOf(const DbConnection& conn, const ServerConfig& config) {
     const QString source = conn.dataSource();
     if (conn.providerName().left(7).toUpper() == QLatin1String("SQLOLED")) return source;
     if (source.startsWith(QLatin1String("\\\\"))) {
@@ -53,15 +45,88 @@ QString serverNameOf(const DbConnection& conn) {
         const qsizetype slash = rest.indexOf(QLatin1Char('\\'));
         return slash < 0 ? rest : rest.left(slash);
     }
-    return GetPCName();
+    return config.curPCName;
 }
 
 }  // namespace
 
-Service::Service(QObject* parent) : QObject(parent) {
+// What the opening worker hands back to the event thread.
+struct Service::Opened {
+    std::shared_ptr<const ServiceSnapshot> snapshot;
+    QString mainString;
+    Failure failure;
+};
+
+bool openServiceDatabases(const ServerConfig& config, SettingsStore& settings, unsigned generation,
+                          std::shared_ptr<const ServiceSnapshot>* snapshot, QString* mainString, Failure* failure) {
+    const OdbcDrivers drivers{config.odbcDriverSqlServer, config.odbcDriverJet, config.odbcDriverOracle};
+    QString main = withDatabasePassword(config.gcnt, config, settings);
+    if (config.gcnt.isEmpty()) {
+        const QString file = QDir(config.programFolder).filePath(QStringLiteral("data/tcpsrv.db"));
+        const QString scripts = QDir(config.installFolder).filePath(QStringLiteral("db"));
+        Failure created;
+        if (!ensureEmbeddedDatabase(file, scripts, &created)) ErrLog(QStringLiteral("cmdStart_Click"), created);
+        main = embeddedDatabaseConnectionString(config.programFolder);
+    }
+    *mainString = main;
+
+    std::unique_ptr<DbConnection> mainConn;
+    if (!ConnectADO(main, &mainConn, failure, drivers)) return false;
+
+    // The menu database: GCNTMENU, or for the VQ35 system the main string naming VQ35MENU
+    // instead of VQSQL; on the embedded default that is the embedded file itself. Letter case
+    // is kept: file paths are case-sensitive here.
+    QString menu = config.gcntMenu;
+    if (config.apid == QLatin1String("VQ35") && menu.isEmpty()) {
+        if (config.gcnt.isEmpty()) {
+            menu = main;
+        } else {
+            menu = config.gcnt;
+            menu.replace(QLatin1String("VQSQL"), QLatin1String("VQ35MENU"), Qt::CaseInsensitive);
+            menu = withDatabasePassword(menu, config, settings);
+        }
+    }
+    bool menuOk = false;
+    QString menuProvider;
+    if (!menu.isEmpty()) {
+        std::unique_ptr<DbConnection> menuConn;
+        menuOk = ConnectADO(menu, &menuConn, nullptr, drivers);
+        if (menuOk) menuProvider = menuConn->providerName();
+    }
+
+    QString opDate;
+    if (getParamValue(*mainConn, QStringLiteral("OPDATE"), &opDate)) {
+        const QDateTime date = parseDateTime(opDate);
+        opDate = date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    }
+    QString noAmt;
+    const bool noAmtRead = getParamValue(*mainConn, QStringLiteral("PrintOrderNoAmt"), &noAmt);
+
+    *snapshot = std::make_shared<const ServiceSnapshot>(ServiceSnapshot{
+        .mainConnectionString = main,
+        .menuConnectionString = menuOk ? menu : QString(),
+        .kind = kindOf(*mainConn),
+        .mainProvider = mainConn->providerName(),
+        .mainDataSource = mainConn->dataSource(),
+        .menuProvider = menuProvider,
+        .menuConnOK = menuOk,
+        .dbServerName = serverNameOf(*mainConn, config),
+        .hostAddress = firstLocalAddress(),
+        .curOpDate = opDate,
+        .printOrderNoAmt = noAmtRead ? noAmt.toUpper() : QStringLiteral("N"),
+        .drivers = drivers,
+        .appLog = AppLogIdentity{config.curUserID, config.curPCName, config.baseName},
+        .generation = generation,
+    });
+    return true;
+}
+
+Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
+    : QObject(parent), runtime_(runtime), table_(table) {
     workers_.setMaxThreadCount(kWorkerThreads);
     workers_.setExpiryTimeout(-1);  // threads keep their database connections
-    slots_.assign(serverState().mvMaxClients + 1, nullptr);
+    opener_.setMaxThreadCount(1);
+    slots_.assign(runtime_.config()->maxClients + 1, nullptr);
     connect(&listener_, &QTcpServer::newConnection, this, &Service::onNewConnection);
     startTimer_.setSingleShot(true);
     connect(&startTimer_, &QTimer::timeout, this, [this] {
@@ -73,6 +138,7 @@ Service::Service(QObject* parent) : QObject(parent) {
 Service::~Service() {
     stop();
     workers_.waitForDone(5000);
+    opener_.waitForDone();
 }
 
 void Service::scheduleStart(int delaySeconds) {
@@ -83,88 +149,56 @@ void Service::scheduleStart(int delaySeconds) {
     startTimer_.start(delaySeconds * 1000);
 }
 
-bool Service::start() {
-    static const QString kProc = QStringLiteral("cmdStart_Click");
+void Service::start() {
+    if (starting_ || listening()) return;
     startTimer_.stop();
-    ServerState& server = serverState();
-    WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("LocalPort = ") + server.mvPortNo);
-    WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("mvMaxClients = ") + QString::number(server.mvMaxClients));
-    WriteFGLog(QStringLiteral("START"), QStringLiteral("Listening to port: ") + server.mvPortNo);
-    DispElaMsg(QStringLiteral("服務已啟動...(") + nowText() + QLatin1Char(')'), 0);
+    starting_ = true;
+    const std::shared_ptr<const ServerConfig> config = runtime_.config();
+    WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("LocalPort = ") + config->portNo);
+    WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("mvMaxClients = ") + QString::number(config->maxClients));
+    WriteFGLog(QStringLiteral("START"), QStringLiteral("Listening to port: ") + config->portNo);
+    DispElaMsg(QStringLiteral("服務已啟動...(") +
+                   runtime_.platform().clock->now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(')'),
+               0);
 
-    if (!openDatabases()) return false;
-
-    bool portOk = false;
-    const quint16 port = server.mvPortNo.toUShort(&portOk);
-    if (!portOk || !listener_.listen(QHostAddress::Any, port)) {
-        ErrLogBox(kProc, Failure{-1, QStringLiteral("cannot listen on port ") + server.mvPortNo + QStringLiteral(": ") +
-                                         listener_.errorString()});
-        return false;
-    }
-    server.setHostAddress(firstLocalAddress());
-    emit startedListening();
-    return true;
+    QPointer<Service> self = this;
+    SettingsStore* settings = &runtime_.settings();
+    const unsigned generation = ++generation_;
+    opener_.start([self, config, settings, generation] {
+        auto opened = std::make_shared<Opened>();
+        openServiceDatabases(*config, *settings, generation, &opened->snapshot, &opened->mainString, &opened->failure);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, opened] {
+                if (self) self->finishStart(opened);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-bool Service::openDatabases() {
-    ServerState& server = serverState();
-    const QString gcnt = ReadINI(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
-    QString mainString = withDatabasePassword(gcnt);
-    if (gcnt.trimmed().isEmpty()) {
-        const QString file = QDir(globals().programFolder).filePath(QStringLiteral("data/tcpsrv.db"));
-        Failure failure;
-        const QString scripts = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("db"));
-        if (!ensureEmbeddedDatabase(file, scripts, &failure)) ErrLog(QStringLiteral("cmdStart_Click"), failure);
-        mainString = embeddedDatabaseConnectionString(globals().programFolder);
-    }
-
-    std::unique_ptr<DbConnection> mainConn;
-    if (!ConnectADO(mainString, &mainConn)) {
-        WriteFGLog(QStringLiteral("START"), QStringLiteral("連線失敗:") + maskConnectionString(mainString));
+void Service::finishStart(const std::shared_ptr<Opened>& opened) {
+    static const QString kProc = QStringLiteral("cmdStart_Click");
+    starting_ = false;
+    if (!opened->snapshot) {
+        WriteFGLog(QStringLiteral("START"), QStringLiteral("連線失敗:") + maskConnectionString(opened->mainString));
         WriteFGLog(QStringLiteral("START"), QStringLiteral("30秒後重試."));
         startTimer_.start(kRetryMs);
-        return false;
+        return;
     }
-    SetDBType(*mainConn);
-    server.setDbServerName(serverNameOf(*mainConn));
+    runtime_.setService(opened->snapshot);
 
-    // The menu database: GCNTMENU, or for the VQ35 system the main string naming VQ35MENU
-    // instead of VQSQL; on the embedded default that is the embedded file itself. Letter case
-    // is kept: file paths are case-sensitive here.
-    QString menuString = ReadINI(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("GCNTMENU")).trimmed();
-    if (server.mvAPID == QLatin1String("VQ35") && menuString.isEmpty()) {
-        if (gcnt.trimmed().isEmpty()) {
-            menuString = mainString;
-        } else {
-            menuString = gcnt.trimmed();
-            menuString.replace(QLatin1String("VQSQL"), QLatin1String("VQ35MENU"), Qt::CaseInsensitive);
-            menuString = withDatabasePassword(menuString);
-        }
+    const QString portNo = runtime_.config()->portNo;
+    bool portOk = false;
+    const quint16 port = portNo.toUShort(&portOk);
+    if (!portOk || !listener_.listen(QHostAddress::Any, port)) {
+        ErrLogBox(kProc, Failure{-1, QStringLiteral("cannot listen on port ") + portNo + QStringLiteral(": ") +
+                                         listener_.errorString()});
+        return;
     }
-    ServiceInfo info;
-    info.mainProvider = mainConn->providerName();
-    info.mainDataSource = mainConn->dataSource();
-    if (!menuString.isEmpty()) {
-        std::unique_ptr<DbConnection> menuConn;
-        info.menuConnOK = ConnectADO(menuString, &menuConn);
-        if (info.menuConnOK) info.menuProvider = menuConn->providerName();
-    }
-    setServiceInfo(info);
-    setServiceDatabases(mainString, info.menuConnOK ? menuString : QString());
-
-    QString opDate;
-    if (getParamValue(*mainConn, QStringLiteral("OPDATE"), &opDate)) {
-        const QDateTime date = parseDateTime(opDate);
-        opDate = date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-    }
-    server.setCurOpDate(opDate);
-    QString noAmt;
-    server.setPrintOrderNoAmt(getParamValue(*mainConn, QStringLiteral("PrintOrderNoAmt"), &noAmt) ? noAmt.toUpper()
-                                                                                                   : QStringLiteral("N"));
-    return true;
+    emit startedListening();
 }
 
 void Service::stop() {
+    startTimer_.stop();
     listener_.close();
     for (ClientConnection*& slot : slots_) {
         if (!slot) continue;
@@ -172,15 +206,24 @@ void Service::stop() {
         slot->deleteLater();
         slot = nullptr;
     }
-    serverState().mvConnections = 0;
+    runtime_.state().resetConnections();
     WriteFGLog(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***"));
+    emit connectionsChanged(0);
     emit stopped();
 }
 
-void Service::broadcast(const QString& text) {
-    for (ClientConnection* slot : slots_)
-        if (slot && slot->isOpen()) slot->sendNotice(text);
+int Service::broadcast(const QString& text) {
+    int sent = 0;
+    for (ClientConnection* slot : slots_) {
+        if (slot && slot->isOpen()) {
+            slot->sendNotice(text);
+            ++sent;
+        }
+    }
+    return sent;
 }
+
+bool Service::waitForRequests(int timeoutMs) { return workers_.waitForDone(timeoutMs); }
 
 void Service::onNewConnection() {
     while (QTcpSocket* socket = listener_.nextPendingConnection()) {
@@ -205,11 +248,10 @@ void Service::onNewConnection() {
             socket->deleteLater();
             continue;
         }
-        auto* client = new ClientConnection(free, socket, workers_, this);
+        auto* client = new ClientConnection(free, socket, workers_, runtime_, table_, this);
         slots_[free] = client;
         connect(client, &ClientConnection::disconnected, this, &Service::onClientGone, Qt::QueuedConnection);
-        ServerState& server = serverState();
-        ++server.mvConnections;
+        emit connectionsChanged(runtime_.state().addConnection());
         WriteFGLog(peer, QStringLiteral("接受連線:(") + QString::number(free) + QStringLiteral(") Request id:") + requestId);
     }
 }
@@ -224,9 +266,9 @@ void Service::onClientGone(int slot) {
     client->deleteLater();
     WriteFGLog(label, QStringLiteral("Connection closed"));
     WriteLog(QStringLiteral("中斷連線，IP:") + peer);
-    ServerState& server = serverState();
-    const int left = --server.mvConnections;
-    if (left > server.mvMaxClients - 5) {
+    const int left = runtime_.state().removeConnection();
+    emit connectionsChanged(left);
+    if (left > runtime_.config()->maxClients - 5) {
         stop();
         WriteFGLog(label, QStringLiteral("連線數超過32, 程式自動重啟"));
         start();

@@ -3,7 +3,10 @@
 #include <QTcpServer>
 #include <QThreadPool>
 #include <QTimer>
+#include <memory>
 #include <vector>
+#include "net/dispatcher.h"
+#include "net/runtime.h"
 
 namespace tcpsrv {
 
@@ -11,35 +14,55 @@ class ClientConnection;
 
 // The listener and its connection slots: starting and stopping the service, accepting and
 // refusing clients, counting connections and the automatic restart when nearly full.
+// Lives on the event thread; the databases are opened on a worker, so the event thread
+// never waits for a database server.
 class Service : public QObject {
     Q_OBJECT
 public:
-    explicit Service(QObject* parent = nullptr);
+    Service(Runtime& runtime, DispatchTable table, QObject* parent = nullptr);
     ~Service() override;
 
     // Arms the automatic start: after delaySeconds (0: at once).
     void scheduleStart(int delaySeconds);
-    // Start service: open the databases, listen, read the operating parameters.
-    bool start();
-    // Stop service: close every slot and the listener; the databases stay open.
+    // Start service: opens the databases on a worker; when they open, sets the service
+    // snapshot, listens and reads the operating parameters. A failure retries in 30 s.
+    void start();
+    // Stop service: close every slot and the listener.
     void stop();
     bool listening() const { return listener_.isListening(); }
-    // Sends text to every connected client (the TCPCLS notice).
-    void broadcast(const QString& text);
+    bool starting() const { return starting_; }
+    // Sends text to every connected client (the TCPCLS notice); returns how many got it.
+    int broadcast(const QString& text);
+    // Waits for the requests in flight (at most timeoutMs); true when none is left.
+    bool waitForRequests(int timeoutMs);
 
 signals:
     void startedListening();
     void stopped();
+    void connectionsChanged(int connections);
 
 private:
+    struct Opened;
+    void finishStart(const std::shared_ptr<Opened>& opened);
     void onNewConnection();
     void onClientGone(int slot);
-    bool openDatabases();
 
+    Runtime& runtime_;
+    DispatchTable table_;
     QTcpServer listener_;
     QThreadPool workers_;
+    QThreadPool opener_;  // one thread: the database open of a service start
     QTimer startTimer_;
     std::vector<ClientConnection*> slots_;  // index 0 is the listener's
+    bool starting_ = false;
+    unsigned generation_ = 0;
 };
+
+// Opens the main and menu databases named by the configuration, as a service start does,
+// and reads the operating parameters. False with `failure` when the main database does not
+// open; `mainString` gets the connection string that was tried. Used by the service and by
+// the ticket renderer.
+bool openServiceDatabases(const ServerConfig& config, SettingsStore& settings, unsigned generation,
+                          std::shared_ptr<const ServiceSnapshot>* snapshot, QString* mainString, Failure* failure);
 
 }  // namespace tcpsrv

@@ -36,9 +36,11 @@ TEST(ConsoleLog, TheThousandAndFirstEntryAfterAClearIsAlone) {
 }
 
 TEST(ConsoleLog, WriteFGLogAddsARowToTheConsole) {
-    console().clear();
+    Console console;
+    setLogTargets({QString(), QString(), QStringLiteral("tcpsrv"), &console});
     WriteFGLog(QStringLiteral("\u8981\u6c42\u9023\u7dda"), QStringLiteral("127.0.0.1"));
-    const auto rows = console().rows();
+    setLogTargets({});
+    const auto rows = console.rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].kind, QStringLiteral("\u8981\u6c42\u9023\u7dda"));
     EXPECT_EQ(rows[0].text, QStringLiteral("127.0.0.1"));

@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/date_format.h"
-#include "core/globals.h"
 
 using namespace tcpsrv;
 
 namespace {
 
-class DateFormatTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = globals(); }
-    void TearDown() override { globals() = saved_; }
-    AppGlobals saved_;
-};
+class DateFormatTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -35,14 +29,14 @@ TEST_F(DateFormatTest, DBDateDispFormats) {
         {QDate(2011, 5, 3), "ccmmdd", "/", "cc0503"},  // the fixed formats match in their letter case only
     };
     for (const auto& c : cases) {
-        globals().DateSep = QString::fromUtf8(c.sep);
-        EXPECT_EQ(DBDateDisp(c.date, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(DBDateDisp(c.date, QString::fromUtf8(c.format), QString::fromUtf8(c.sep)), QString::fromUtf8(c.expected))
+            << c.format;
     }
 }
 
-TEST_F(DateFormatTest, DBDateDispDefaultsToCalendarAndDropsTheTime) {
-    globals().Calendar = QStringLiteral("CCMMDD");
-    EXPECT_EQ(DBDateDisp(QDateTime(QDate(2011, 5, 3), QTime(23, 59, 59))), QStringLiteral("1000503"));
+TEST_F(DateFormatTest, DBDateDispOfTheCalendarSettingDropsTheTime) {
+    EXPECT_EQ(DBDateDisp(QDateTime(QDate(2011, 5, 3), QTime(23, 59, 59)), QStringLiteral("CCMMDD")), QStringLiteral("1000503"));
+    EXPECT_EQ(DBDateDisp(QDateTime(QDate(2011, 5, 3), QTime(23, 59, 59)), QString()), QStringLiteral("2011/05/03"));
     EXPECT_EQ(DBDateDisp(QStringLiteral("2011/05/03 10:11:12"), QStringLiteral("YYYY/MM/DD hh:nn")), QStringLiteral("2011/05/03 00:00"));
 }
 

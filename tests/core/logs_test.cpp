@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "core/console.h"
-#include "core/globals.h"
 #include "core/logs.h"
 #include "core/text_codec.h"
 
@@ -18,13 +17,12 @@ namespace {
 class LogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = globals();
-        globals().ErrFile = dir_.filePath(QStringLiteral("tcpsrv.ERR"));
-        globals().LogFile = dir_.filePath(QStringLiteral("tcpsrv.LOG"));
-        console().takeNotices();
-        console().takeBeeps();
+        setLogTargets({dir_.filePath(QStringLiteral("tcpsrv.LOG")), dir_.filePath(QStringLiteral("tcpsrv.ERR")),
+                       QStringLiteral("tcpsrv"), &console_});
     }
-    void TearDown() override { globals() = saved_; }
+    void TearDown() override { setLogTargets({}); }
+
+    Console console_;
 
     QByteArray read(const QString& name) const {
         QFile f(dir_.filePath(name));
@@ -102,16 +100,17 @@ TEST_F(LogsTest, FailingWriteLogGoesToTheErrorLog) {
 }
 
 TEST_F(LogsTest, UnwritableErrorLogIsIgnored) {
-    globals().ErrFile = dir_.filePath(QStringLiteral("missing/tcpsrv.ERR"));
+    const QString missing = dir_.filePath(QStringLiteral("missing/tcpsrv.ERR"));
+    setLogTargets({QString(), missing, QStringLiteral("tcpsrv"), &console_});
     ErrLog(QStringLiteral("P"), Failure{1, QStringLiteral("d")});
     WriteLog(QStringLiteral("x"), dir_.filePath(QStringLiteral("missing/x.LOG")));
-    EXPECT_FALSE(QFile::exists(globals().ErrFile));
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(LogsTest, ErrLogBoxBeepsLogsAndLeavesANotice) {
     ErrLogBox(QStringLiteral("InitForm"), Failure{13, QStringLiteral("Type mismatch")});
-    EXPECT_EQ(console().takeBeeps(), 1);
-    const auto notices = console().takeNotices();
+    EXPECT_EQ(console_.takeBeeps(), 1);
+    const auto notices = console_.takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, errorBlockBody(QStringLiteral("InitForm"), Failure{13, QStringLiteral("Type mismatch")}));
     EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("\u8655\u7406\u7a0b\u5e8f: (InitForm)\r\n")));
@@ -120,11 +119,11 @@ TEST_F(LogsTest, ErrLogBoxBeepsLogsAndLeavesANotice) {
 
 TEST_F(LogsTest, DispElaMsgSetsStatusWithBeeps) {
     DispElaMsg(QStringLiteral("\u672c\u4f5c\u696d60\u79d2\u5f8c\u81ea\u52d5\u555f\u52d5"));
-    EXPECT_EQ(console().status(), QStringLiteral("\u672c\u4f5c\u696d60\u79d2\u5f8c\u81ea\u52d5\u555f\u52d5"));
-    EXPECT_EQ(console().takeBeeps(), 2);
+    EXPECT_EQ(console_.status(), QStringLiteral("\u672c\u4f5c\u696d60\u79d2\u5f8c\u81ea\u52d5\u555f\u52d5"));
+    EXPECT_EQ(console_.takeBeeps(), 2);
     DispElaMsg(QStringLiteral("quiet"), 0);
-    EXPECT_EQ(console().status(), QStringLiteral("quiet"));
-    EXPECT_EQ(console().takeBeeps(), 0);
+    EXPECT_EQ(console_.status(), QStringLiteral("quiet"));
+    EXPECT_EQ(console_.takeBeeps(), 0);
 }
 
 TEST(MaskSecrets, HidesPasswordValuesOnly) {

@@ -51,13 +51,10 @@ TEST(PasswordHash, ConstantTimeEquals) {
     EXPECT_FALSE(constantTimeEquals(QByteArray("abc"), QByteArray()));
 }
 
-TEST(DefaultsFile, ReadsInstalledDefaults) {
-    loadDefaultsFile(QStringLiteral(TCPSRV_SOURCE_DIR "/tools/tcpsrv.defaults"));
-    EXPECT_TRUE(defaultsFileLoaded());
-    EXPECT_FALSE(defaultValue(QStringLiteral("LoginPWD")).isEmpty());
-    EXPECT_EQ(defaultValue(QStringLiteral("loginpwd")), defaultValue(QStringLiteral("LoginPWD")));
-    EXPECT_FALSE(defaultValue(QStringLiteral("EchoPassword")).isEmpty());
-    EXPECT_FALSE(defaultValue(QStringLiteral("DbPassword")).isEmpty());
-    EXPECT_FALSE(defaultValue(QStringLiteral("StoreDbKey")).isEmpty());
-    EXPECT_EQ(defaultValue(QStringLiteral("NoSuchKey")), QString());
+TEST(DefaultsFile, MissingFileIsAFailure) {
+    QMap<QString, QString> values;
+    Failure failure;
+    EXPECT_FALSE(readDefaultsFile(QStringLiteral("/nonexistent/tcpsrv.defaults"), &values, &failure));
+    EXPECT_TRUE(failure.isSet());
+    EXPECT_TRUE(values.isEmpty());
 }

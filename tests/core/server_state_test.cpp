@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/server_config.h"
 #include "core/server_state.h"
 
 using namespace tcpsrv;
@@ -22,11 +23,10 @@ TEST(ServerState, FormatCount) {
 
 TEST(ServerState, GuardedValuesAndPasswordGeneration) {
     ServerState s;
-    EXPECT_EQ(s.printOrderNoAmt(), QStringLiteral("N"));
-    s.setShutDownTime(QStringLiteral("23:30"));
-    s.setOrderNoBy(QStringLiteral("20110503"));
-    EXPECT_EQ(s.shutDownTime(), QStringLiteral("23:30"));
-    EXPECT_EQ(s.orderNoBy(), QStringLiteral("20110503"));
+    s.shutDownTime.set(QStringLiteral("23:30"));
+    s.orderNoBy.set(QStringLiteral("20110503"));
+    EXPECT_EQ(s.shutDownTime.get(), QStringLiteral("23:30"));
+    EXPECT_EQ(s.orderNoBy.get(), QStringLiteral("20110503"));
 
     const unsigned before = s.passwordGeneration();
     s.setPasswordHash(QStringLiteral("h1"));
@@ -37,8 +37,8 @@ TEST(ServerState, GuardedValuesAndPasswordGeneration) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&s, t] {
             for (int i = 0; i < 1000; ++i) {
-                s.setStatusMsg(QStringLiteral("msg %1 %2").arg(t).arg(i));
-                EXPECT_TRUE(s.statusMsg().startsWith(QStringLiteral("msg ")));
+                s.statusMsg.set(QStringLiteral("msg %1 %2").arg(t).arg(i));
+                EXPECT_TRUE(s.statusMsg.get().startsWith(QStringLiteral("msg ")));
             }
         });
     for (auto& t : threads) t.join();

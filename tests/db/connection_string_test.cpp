@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include "core/globals.h"
 #include "db/backend_route.h"
 #include "db/connection.h"
 #include "db/connection_string.h"
@@ -36,13 +35,8 @@ TEST(ConnectionString, MaskHidesEveryPasswordValue) {
 }
 
 TEST(BackendRoute, ChoosesTheBackendAndTranslatesOleDbKeysForOdbc) {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("tcpsrv.INI"));
-    QFile file(ini);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[PARAM]\r\nODBCDriverJet=MDBTools\r\n");
-    file.close();
-    globals().IniFile = ini;
+    OdbcDrivers drivers;
+    drivers.jet = QStringLiteral("MDBTools");
 
     using B = BackendRoute::Backend;
     const struct {
@@ -65,7 +59,7 @@ TEST(BackendRoute, ChoosesTheBackendAndTranslatesOleDbKeysForOdbc) {
         {"Provider=Nonsense;Data Source=x", B::Unsupported, "", "x"},
     };
     for (const auto& c : cases) {
-        const BackendRoute route = routeConnectionString(QString::fromUtf8(c.given));
+        const BackendRoute route = routeConnectionString(QString::fromUtf8(c.given), drivers);
         EXPECT_EQ(route.backend, c.backend) << c.given;
         EXPECT_EQ(route.odbcString, QString::fromUtf8(c.odbc)) << c.given;
         EXPECT_EQ(route.dataSource, QString::fromUtf8(c.dataSource)) << c.given;
@@ -74,9 +68,8 @@ TEST(BackendRoute, ChoosesTheBackendAndTranslatesOleDbKeysForOdbc) {
         }
     }
     // The Oracle provider has no default driver: the reason names the setting to make.
-    EXPECT_TRUE(routeConnectionString(QStringLiteral("Provider=MSDAORA;Data Source=ORCL"))
+    EXPECT_TRUE(routeConnectionString(QStringLiteral("Provider=MSDAORA;Data Source=ORCL"), drivers)
                     .reason.contains(QLatin1String("ODBCDriverOracle")));
-    globals().IniFile.clear();
 }
 
 TEST(DbKind, FollowsTheKindTableWithThePostgreSqlTestFirst) {

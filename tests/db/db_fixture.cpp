@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include "core/globals.h"
 #include "db/db_kind.h"
 #include "db/embedded_database.h"
 
@@ -18,8 +17,6 @@ std::string backendName(const testing::TestParamInfo<Backend>& info) {
 QString scriptsDir() { return QStringLiteral(TCPSRV_SOURCE_DIR "/db"); }
 
 void DbTest::SetUp() {
-    tcpsrv::globals().CurUserID = QStringLiteral("tester");
-    tcpsrv::globals().CurPCName = QStringLiteral("till-1");
     if (GetParam() == Backend::Sqlite) {
         const QString file = dir_.filePath(QStringLiteral("data/tcpsrv.db"));
         tcpsrv::Failure failure;
@@ -37,7 +34,6 @@ void DbTest::SetUp() {
     }
     conn = connectAgain();
     ASSERT_TRUE(conn);
-    tcpsrv::SetDBType(*conn);
 }
 
 void DbTest::TearDown() {
@@ -50,6 +46,7 @@ std::unique_ptr<tcpsrv::DbConnection> DbTest::connectAgain() const {
     std::unique_ptr<tcpsrv::DbConnection> c;
     tcpsrv::Failure failure;
     EXPECT_TRUE(tcpsrv::ConnectADO(connectionString, &c, &failure)) << failure.description.toStdString();
+    if (c) c->setAppLogIdentity({QStringLiteral("tester"), QStringLiteral("till-1"), QStringLiteral("tcpsrv")});
     return c;
 }
 

@@ -19,7 +19,7 @@ TEST(QuotStr, DoublesApostrophesAndTrimsBlanksOnly) {
     for (const auto& c : cases) EXPECT_EQ(QuotStr(c.given), c.quoted) << c.given.toStdString();
 }
 
-TEST(QuotDate, WritesTheLiteralOfTheCurrentKind) {
+TEST(QuotDate, WritesTheLiteralOfTheKind) {
     const QDateTime when(QDate(2005, 3, 1), QTime(12, 34, 56));
     const struct {
         const char* provider;
@@ -31,14 +31,14 @@ TEST(QuotDate, WritesTheLiteralOfTheCurrentKind) {
         {"MSDAORA", QStringLiteral("TO_DATE('2005/03/01 12:34:56','YYYY/MM/DD HH24:MI:SS')")},
     };
     for (const auto& c : cases) {
-        setCurrentKind(kindFor(QString::fromUtf8(c.provider), QStringLiteral("Provider=") + QString::fromUtf8(c.provider)));
-        EXPECT_EQ(QuotDate(when), c.literal) << c.provider;
+        const DbKind kind = kindFor(QString::fromUtf8(c.provider), QStringLiteral("Provider=") + QString::fromUtf8(c.provider));
+        EXPECT_EQ(QuotDate(when, kind), c.literal) << c.provider;
     }
-    setCurrentKind(kindFor(QStringLiteral("SQLite"), QStringLiteral("Provider=SQLite")));
-    EXPECT_EQ(QuotDate(QDate(2025, 1, 2)), QStringLiteral("'2025/01/02 00:00:00'"));
-    EXPECT_EQ(QuotDate(QStringLiteral("2025/01/02")), QStringLiteral("'2025/01/02 00:00:00'"));
+    const DbKind sqlite = kindFor(QStringLiteral("SQLite"), QStringLiteral("Provider=SQLite"));
+    EXPECT_EQ(QuotDate(QDate(2025, 1, 2), sqlite), QStringLiteral("'2025/01/02 00:00:00'"));
+    EXPECT_EQ(QuotDate(QStringLiteral("2025/01/02"), sqlite), QStringLiteral("'2025/01/02 00:00:00'"));
     for (const QVariant& notADate : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("abc")), QVariant(42)})
-        EXPECT_EQ(QuotDate(notADate), QStringLiteral("NULL"));
+        EXPECT_EQ(QuotDate(notADate, sqlite), QStringLiteral("NULL"));
 }
 
 TEST(Encrypt, XorsBig5CodesWithTheKeyAndUndoesItself) {

@@ -3,19 +3,27 @@
 
 using namespace tcpsrv;
 
-class Sessions : public DbTest {};
+class Sessions : public DbTest {
+protected:
+    // What a service start decides; every call is a new start of the service.
+    std::shared_ptr<const ServiceSnapshot> start(const QString& main, const QString& menu) {
+        return std::make_shared<const ServiceSnapshot>(
+            ServiceSnapshot{.mainConnectionString = main, .menuConnectionString = menu, .generation = ++generation_});
+    }
+    unsigned generation_ = 0;
+};
 INSTANTIATE_TEST_SUITE_P(All, Sessions, DB_BACKENDS);
 
 TEST_P(Sessions, OpensLazilyAndReopensWhenTheServiceRestarts) {
-    setServiceDatabases(connectionString, QString());
     DbSession session;
+    session.use(start(connectionString, QString()));
     DbConnection* first = session.main();
     ASSERT_TRUE(first);
     EXPECT_EQ(session.main(), first);
     // A marker that lives only as long as this one connection.
     ASSERT_TRUE(first->execute(QStringLiteral("CREATE TEMPORARY TABLE marker (x INTEGER)"), nullptr, nullptr));
 
-    setServiceDatabases(connectionString, QString());
+    session.use(start(connectionString, QString()));
     DbConnection* second = session.main();
     ASSERT_TRUE(second);
     Failure failure;
@@ -24,22 +32,22 @@ TEST_P(Sessions, OpensLazilyAndReopensWhenTheServiceRestarts) {
 }
 
 TEST_P(Sessions, WithoutAMenuDatabaseMenuFailsClearly) {
-    setServiceDatabases(connectionString, QString());
     DbSession session;
+    session.use(start(connectionString, QString()));
     Failure failure;
     EXPECT_FALSE(session.menu(&failure));
     EXPECT_TRUE(failure.description.contains(QLatin1String("menu database")));
     EXPECT_FALSE(session.menuOk());
 
-    setServiceDatabases(connectionString, connectionString);
+    session.use(start(connectionString, connectionString));
     EXPECT_TRUE(session.menuOk());
     EXPECT_NE(session.menu(), session.main());
 }
 
 TEST_P(Sessions, ABrokenConnectionIsReopenedOnTheNextUse) {
     if (!isPostgres()) GTEST_SKIP() << "an SQLite file connection does not break";
-    setServiceDatabases(connectionString, QString());
     DbSession session;
+    session.use(start(connectionString, QString()));
     DbConnection* first = session.main();
     ASSERT_TRUE(first);
     const QString pid = [&] {

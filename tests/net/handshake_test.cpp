@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include "core/console.h"
-#include "core/server_state.h"
+#include "core/logs.h"
+#include "test_runtime.h"
 #include "net/handshake.h"
 #include "net/reply_sink.h"
 #include "net/request_context.h"
@@ -42,15 +43,16 @@ TEST(ServerInformationTest, AFailureIsReportedOnTheConsoleAndAnsweredWithoutText
     tcpsrv::ReplySink gone([](QByteArray) {});
     gone.disconnected();
     tcpsrv::DbSession db;
-    tcpsrv::ServerState server;
-    tcpsrv::RequestContext ctx{1, QStringLiteral("10.0.0.1"), QStringLiteral("00"), gone, db, server};
-    tcpsrv::console().takeBeeps();
-    tcpsrv::console().takeNotices();
+    TestRuntime test;
+    tcpsrv::setLogTargets({QString(), QString(), QStringLiteral("tcpsrv"), &test.console});
+    tcpsrv::RequestContext ctx{1, QStringLiteral("10.0.0.1"), QStringLiteral("00"), gone, db, test.runtime,
+                               test.runtime.config(), test.runtime.service()};
     QString result = QStringLiteral("stale");
     EXPECT_FALSE(tcpsrv::MsglsInfo(ctx, QString(), result));
+    tcpsrv::setLogTargets({});
     EXPECT_EQ(result, QString());
-    EXPECT_EQ(tcpsrv::console().takeBeeps(), 1);
-    const auto notices = tcpsrv::console().takeNotices();
+    EXPECT_EQ(test.console.takeBeeps(), 1);
+    const auto notices = test.console.takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("處理程序: (fmTCPSrv_MsglsInfo)\r\n"))) << notices[0].text.toStdString();
 }

@@ -1,7 +1,7 @@
 // The record stream writer against a scripted result and a sink that records every send.
 #include <gtest/gtest.h>
 #include <vector>
-#include "core/server_state.h"
+#include "test_runtime.h"
 #include "core/text_codec.h"
 #include "db/db_session.h"
 #include "handlers/query/record_stream.h"
@@ -66,8 +66,9 @@ struct StreamRun {
 };
 
 StreamRun run(CapturingSink& out, DbResult& result, bool withTypes, const QString& type = QStringLiteral("SELECT")) {
-    RequestContext ctx{1, QStringLiteral("127.0.0.1"), QStringLiteral("01"), out.sink, DbSession::current(),
-                       serverState()};
+    static TestRuntime test;
+    RequestContext ctx{1,           QStringLiteral("127.0.0.1"), QStringLiteral("01"), out.sink, DbSession::current(),
+                       test.runtime, test.runtime.config(),      test.runtime.service()};
     StreamRun r;
     r.outcome = sendRecordStream(ctx, type, result, withTypes, &r.failure);
     return r;

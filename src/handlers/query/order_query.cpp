@@ -1,5 +1,4 @@
 // QRYODR and QSTODR: the open (not yet billed) items of one dining table.
-#include "core/globals.h"
 #include "core/date_format.h"
 #include "core/logs.h"
 #include "db/quoting.h"
@@ -9,7 +8,7 @@
 namespace tcpsrv {
 namespace {
 
-QString openItemsSql(const QString& tableName, const QString& opDate) {
+QString openItemsSql(const QString& tableName, const QString& opDate, const DbKind& kind) {
     const QDateTime date = parseDateTime(opDate);
     return QStringLiteral("Select i.Rno , i.TblName , i.TypeNo , i.ItemName , i.ItemType , ") +
            QStringLiteral("  i.Price , i.Qty , i.Amt , i.PriceType , i.PriceCap ,i.POSID , ") +
@@ -17,7 +16,7 @@ QString openItemsSql(const QString& tableName, const QString& opDate) {
            QStringLiteral(" left join orderH h on ( i.orderDate = h.orderdate And i.orderPID = h.orderpid )") +
            QStringLiteral(" Where ( h.BillTime = '' or h.BillTime is null) ") + QStringLiteral("   And i.TblName = ") +
            QuotStr(tableName) + QStringLiteral("   And ( i.opdate is null or i.opdate = ") +
-           QuotDate(date.isValid() ? QVariant(date) : QVariant()) + QStringLiteral(")") +
+           QuotDate(date.isValid() ? QVariant(date) : QVariant(), kind) + QStringLiteral(")") +
            QStringLiteral(" Order by i.orderpid , i.Filedate , i.listNO ");
 }
 
@@ -27,15 +26,15 @@ QString openItemsSql(const QString& tableName, const QString& opDate) {
 // the end marker as a second terminated piece.
 bool MsgQryOrder(RequestContext& ctx, const QString& body, QString& result) {
     static const QString kProc = QStringLiteral("fmTCPSrv_MsgQryOrder");
-    const QString& delim = globals().FieldDelim;
-    const QString& terminator = globals().MsgTerminator;
+    const QString& delim = ctx.config->fieldDelim;
+    const QString& terminator = ctx.config->msgTerminator;
     result.clear();
 
     StreamWriter out(ctx.reply);
     out.write(replyHeader(ctx, QStringLiteral("QryOdr")));
     Failure failure;
     std::unique_ptr<DbResult> rows;
-    if (DbConnection* conn = ctx.db.main(&failure)) rows = conn->query(openItemsSql(body, ctx.server.curOpDate()), &failure);
+    if (DbConnection* conn = ctx.db.main(&failure)) rows = conn->query(openItemsSql(body, ctx.service->curOpDate, ctx.service->kind), &failure);
     qint64 records = 0;
     if (rows) {
         while (rows->next()) {

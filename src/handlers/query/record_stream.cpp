@@ -1,6 +1,5 @@
 #include "handlers/query/record_stream.h"
 
-#include "core/globals.h"
 #include "core/server_state.h"
 #include "net/request_context.h"
 
@@ -76,7 +75,7 @@ void appendRecord(const DbResult& result, QString& out) {
 }
 
 QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 count) {
-    return ctx.server.mvAPID + replyType + QStringLiteral("00") + formatCount(count);
+    return ctx.config->apid + replyType + QStringLiteral("00") + formatCount(count);
 }
 
 bool StreamWriter::flush() {
@@ -90,8 +89,8 @@ QString clientGoneText() { return QStringLiteral("the client closed the connecti
 
 StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, DbResult& result,
                                bool withTypes, Failure* failure) {
-    const QString& delim = globals().FieldDelim;
-    const QString& terminator = globals().MsgTerminator;
+    const QString& delim = ctx.config->fieldDelim;
+    const QString& terminator = ctx.config->msgTerminator;
     StreamWriter out(ctx.reply);
 
     if (!result.next()) {

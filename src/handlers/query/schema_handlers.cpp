@@ -1,4 +1,3 @@
-#include "core/globals.h"
 #include "core/logs.h"
 #include "core/server_state.h"
 #include "handlers/query/chosen_connection.h"
@@ -42,7 +41,7 @@ bool sendListing(RequestContext& ctx, const QString& procedure, const QString& f
     out.write(replyHeader(ctx, QStringLiteral("SCHEMA")) + title);
     const ListingLine line = [&](const QStringList& fields) {
         QString& text = out.buffer();
-        text.append(globals().FieldDelim);
+        text.append(ctx.config->fieldDelim);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0) text.append(QLatin1Char('\t'));
             appendStreamSafe(text, fields[i]);
@@ -50,7 +49,7 @@ bool sendListing(RequestContext& ctx, const QString& procedure, const QString& f
         return out.pieceDone();
     };
     const bool complete = indexes ? catalog->indexLines(filter, line) : catalog->columnLines(filter, line);
-    if (complete) out.write(globals().MsgTerminator);
+    if (complete) out.write(ctx.config->msgTerminator);
     out.flush();
     return true;
 }
@@ -76,7 +75,7 @@ bool MsgLTable(RequestContext& ctx, const QString&, QString& result) {
     qint64 count = 0;
     for (const CatalogObject& object : objects) {
         if (!object.isTable) continue;
-        if (count++ > 0) list.append(globals().FieldDelim);
+        if (count++ > 0) list.append(ctx.config->fieldDelim);
         appendStreamSafe(list, object.name);
     }
     ctx.sendSuccess(QStringLiteral("LTable"), formatCount(count), list);

@@ -35,7 +35,7 @@ bool MsgSelect(RequestContext& ctx, const QString& body, QString& result) {
     if (splitStoreStatement(body, nullptr, nullptr)) {
         DbConnection* mainConn = ctx.db.main(&failure);
         if (!mainConn) return fail(failure, result);
-        if (!QueryFromStoreDB(*mainConn, body, rows, storeConn, result)) return false;
+        if (!QueryFromStoreDB(ctx, *mainConn, body, rows, storeConn, result)) return false;
     } else {
         if (!body.contains(QStringLiteral("From"), Qt::CaseInsensitive)) {
             result = QStringLiteral("不正確的SQL 查詢指令");

@@ -1,9 +1,7 @@
 #include "handlers/query/store_routing.h"
 
-#include "core/defaults_file.h"
 #include "core/logs.h"
 #include "db/quoting.h"
-#include "db/db_kind.h"
 
 namespace tcpsrv {
 namespace {
@@ -54,7 +52,7 @@ QString storeConnectionString(const QString& templateText, const QString& compNo
     return text;
 }
 
-bool ConnectStoreDB(DbConnection& mainConn, const QString& storeCode, QString& result,
+bool ConnectStoreDB(const RequestContext& ctx, DbConnection& mainConn, const QString& storeCode, QString& result,
                     std::unique_ptr<DbConnection>& storeConn) {
     result.clear();
     storeConn.reset();
@@ -90,9 +88,9 @@ bool ConnectStoreDB(DbConnection& mainConn, const QString& storeCode, QString& r
         return false;
     }
 
-    const QString password = Encrypt(encodedPassword, defaultValue(QStringLiteral("StoreDbKey")));
-    const QString connStr = storeConnectionString(templateText, compNo, currentKind().DBType, password);
-    if (!ConnectADO(connStr, &storeConn)) {
+    const QString password = Encrypt(encodedPassword, ctx.config->defaultValue(QStringLiteral("StoreDbKey")));
+    const QString connStr = storeConnectionString(templateText, compNo, ctx.service->kind.DBType, password);
+    if (!ConnectADO(connStr, &storeConn, nullptr, ctx.service->drivers)) {
         storeConn.reset();
         result = QStringLiteral("連接") + storeCode + QStringLiteral("資料庫失敗");
         WriteLog(result);
@@ -101,8 +99,8 @@ bool ConnectStoreDB(DbConnection& mainConn, const QString& storeCode, QString& r
     return true;
 }
 
-bool QueryFromStoreDB(DbConnection& mainConn, const QString& statement, std::unique_ptr<DbResult>& rows,
-                      std::unique_ptr<DbConnection>& storeConn, QString& result) {
+bool QueryFromStoreDB(const RequestContext& ctx, DbConnection& mainConn, const QString& statement,
+                      std::unique_ptr<DbResult>& rows, std::unique_ptr<DbConnection>& storeConn, QString& result) {
     rows.reset();
     if (!statement.contains(QStringLiteral("From"), Qt::CaseInsensitive)) {
         result = QStringLiteral("不正確的SQL 查詢指令");
@@ -110,7 +108,7 @@ bool QueryFromStoreDB(DbConnection& mainConn, const QString& statement, std::uni
     }
     QString sql, storeCode;
     splitStoreStatement(statement, &sql, &storeCode);
-    if (!ConnectStoreDB(mainConn, storeCode, result, storeConn)) return false;
+    if (!ConnectStoreDB(ctx, mainConn, storeCode, result, storeConn)) return false;
 
     Failure failure;
     rows = storeConn->query(sql, &failure);

@@ -2,6 +2,7 @@
 #include <QString>
 #include <memory>
 #include "db/connection.h"
+#include "net/request_context.h"
 
 namespace tcpsrv {
 
@@ -19,13 +20,13 @@ QString storeConnectionString(const QString& templateText, const QString& compNo
 
 // ConnectStoreDB: looks the store up in Store and ID_APSYS on the main database and opens
 // its database. `result` is "" on success, the failure text otherwise.
-bool ConnectStoreDB(DbConnection& mainConn, const QString& storeCode, QString& result,
+bool ConnectStoreDB(const RequestContext& ctx, DbConnection& mainConn, const QString& storeCode, QString& result,
                     std::unique_ptr<DbConnection>& storeConn);
 
 // QueryFromStoreDB: runs the part before " USE " on the database of the store named
 // after it. On success the caller owns the open result and the store connection (the
 // result must be destroyed first).
-bool QueryFromStoreDB(DbConnection& mainConn, const QString& statement, std::unique_ptr<DbResult>& rows,
-                      std::unique_ptr<DbConnection>& storeConn, QString& result);
+bool QueryFromStoreDB(const RequestContext& ctx, DbConnection& mainConn, const QString& statement,
+                      std::unique_ptr<DbResult>& rows, std::unique_ptr<DbConnection>& storeConn, QString& result);
 
 }  // namespace tcpsrv

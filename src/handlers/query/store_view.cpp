@@ -1,9 +1,7 @@
 // QSTORE: the sales summary of one operating date as ready-to-display text.
 #include <cmath>
 #include "core/date_format.h"
-#include "core/globals.h"
 #include "core/logs.h"
-#include "core/server_state.h"
 #include "db/quoting.h"
 #include "db/value_text.h"
 #include "core/amount_format.h"
@@ -17,14 +15,15 @@ constexpr int kLabelColumns = 14;
 constexpr int kAmountColumns = 10;
 
 // The operating date as a date literal; text that is not a date gives NULL.
-QString dateLiteral(const QString& body) {
+QString dateLiteral(const QString& body, const DbKind& kind) {
     const QDateTime parsed = parseDateTime(body.trimmed());
-    return QuotDate(parsed.isValid() ? QVariant(parsed) : QVariant(body));
+    return QuotDate(parsed.isValid() ? QVariant(parsed) : QVariant(body), kind);
 }
 
 class StoreReport {
 public:
-    StoreReport(DbConnection& conn, const QString& date) : conn_(conn), d_(date) {}
+    StoreReport(DbConnection& conn, const QString& date, const QString& amtFmt)
+        : conn_(conn), d_(date), amtFmt_(amtFmt) {}
 
     // The report text; false with failure() set when a statement fails.
     bool build(QString* text);
@@ -47,7 +46,7 @@ private:
         return false;
     }
 
-    QString amount(double value) const { return formatAmount(value, globals().AmtFmt); }
+    QString amount(double value) const { return formatAmount(value, amtFmt_); }
     void line(const QString& text) { text_ += text + kCrLf; }
     void labelled(const QString& label, const QString& value) {
         line(padToColumns(label, kLabelColumns) + QLatin1Char(':') + padToColumns(value, kAmountColumns));
@@ -56,6 +55,7 @@ private:
 
     DbConnection& conn_;
     const QString d_;
+    const QString amtFmt_;
     QString text_;
     Failure failure_;
 };
@@ -132,7 +132,7 @@ bool StoreReport::shifts(double* total) {
                             d_ + QStringLiteral("  AND left(i.ItemName, 2)  = '支出' ") + QStringLiteral("  AND c.ShiftID = ") + QuotStr(shift.id) +
                             QStringLiteral("  AND CheckDate = ") + d_ + QStringLiteral("  AND BillTime <> '' ");
         if (!sum(sql, &expenses)) return false;
-        const double cash = roundAmount(shift.cash, globals().AmtFmt) - expenses;
+        const double cash = roundAmount(shift.cash, amtFmt_) - expenses;
         *total += cash;
         labelled(shift.name.isEmpty() ? QStringLiteral("當班收銀") : shift.name, amount(cash));
     }
@@ -148,7 +148,7 @@ bool StoreView(RequestContext& ctx, const QString& body, QString& result) {
     DbConnection* conn = ctx.db.main(&failure);
     QString report;
     if (conn) {
-        StoreReport builder(*conn, dateLiteral(body));
+        StoreReport builder(*conn, dateLiteral(body, ctx.service->kind), ctx.config->amtFmt);
         if (builder.build(&report)) {
             ctx.sendSuccess(QStringLiteral("QSTORE"), formatCount(0), report);
             return true;
