@@ -379,7 +379,7 @@ TEST(FtpTimeout, AServerThatNeverAnswersTimesOutWhileOtherClientsAreServed) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     FtpServer srv;
-    srv.setFtp(silent.serverPort(), 5, 5);
+    srv.setFtp(silent.serverPort(), 3, 3);
     srv.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("SilentPw"), QStringLiteral("Y"));
     ASSERT_TRUE(srv.start()) << srv.server.errorOutput().toStdString();
 
