@@ -1,6 +1,7 @@
 #include "app/dispatch_table.h"
 
 #include "app/pending_handlers.h"
+#include "handlers/admin/ftp_handlers.h"
 #include "handlers/query/query_handlers.h"
 #include "net/dispatcher.h"
 #include "net/handshake.h"
@@ -29,8 +30,8 @@ DispatchTable dispatchTable() {
         {"LSTIDX", "19", MsgListIndex},
         {"RTMSGF", "20", MsgNotAvailable},
         {"LSINFO", "21", MsglsInfo},
-        {"FTPGET", "22", MsgNotAvailable},
-        {"FTPPUT", "23", MsgNotAvailable},
+        {"FTPGET", "22", MsgFTPGet},
+        {"FTPPUT", "23", MsgFTPPut},
         {"DDMENU", "24", MsgNotAvailable},
         {"UPDDAT", "25", MsgNotAvailable},
         {"UPDPWD", "26", MsgNotAvailable},

@@ -28,6 +28,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
     const QDir program(sources.programFolder);
     const QString iniFile = QDir::cleanPath(program.filePath(sources.baseName + QStringLiteral(".INI")));
     const auto param = [&](const char* key) { return ReadINI(iniFile, QStringLiteral("PARAM"), QLatin1String(key)); };
+    const auto ftp = [&](const char* key) { return ReadINI(iniFile, QStringLiteral("FTP"), QLatin1String(key)); };
 
     const double maxClients = Val(param("MaxClients"));
     bool waitOk = false;
@@ -86,6 +87,9 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .powerOffCommand = orDefault(param("PowerOffCommand").trimmed(), QStringLiteral("systemctl poweroff")),
         .writeTimeoutSeconds = positiveOr(param("WriteTimeout"), 60),
         .pathMap = pathMap,
+        .ftpPort = positiveOr(ftp("Port"), 21),
+        .ftpConnectTimeoutSeconds = positiveOr(ftp("ConnectTimeout"), 30),
+        .ftpTransferTimeoutSeconds = positiveOr(ftp("TransferTimeout"), 300),
         .defaults = defaults,
     });
 }

@@ -74,7 +74,14 @@ struct ServerConfig {
     // Client paths (INI section PATHMAP).
     const platform::PathMap pathMap;
 
-    // Factory passwords and keys of the defaults file (LoginPWD, EchoPassword, DbPassword, StoreDbKey).
+    // FTP transfers (INI section FTP): the servers' port, the seconds to reach a server and
+    // log in, and the seconds a command or transfer may go without progress.
+    const int ftpPort = 21;
+    const int ftpConnectTimeoutSeconds = 30;
+    const int ftpTransferTimeoutSeconds = 300;
+
+    // Factory passwords and keys of the defaults file (LoginPWD, EchoPassword, DbPassword, StoreDbKey,
+    // FtpDefaultPassword).
     const QMap<QString, QString> defaults;
 
     // A key of the defaults file; "" when it is missing.
