@@ -10,15 +10,22 @@
 #include <sys/resource.h>
 #include <cstdio>
 #include <memory>
+#include "core/console.h"
+#include "core/server_config.h"
+#include "core/server_state.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
+#include "db/service_snapshot.h"
 #include "db/embedded_database.h"
 #include "printing/page_layout.h"
 #include "printing/page_order_ticket.h"
 #include "printing/page_renderer.h"
 #include "printing/page_station_slip.h"
+#include "printing/print_forms.h"
 #include "printing/print_settings.h"
+#include "printing/render_sink.h"
+#include "printing/station_slips.h"
 
 using namespace tcpsrv;
 
@@ -72,8 +79,9 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
 
     QTemporaryDir dir;
-    settings().open(dir.filePath(QStringLiteral("settings.ini")));
-    settings().set(QStringLiteral("VQ3"), QStringLiteral("KP"), QStringLiteral("chkPrintOrderTotal"), QStringLiteral("Y"));
+    SettingsStore settings;
+    settings.open(dir.filePath(QStringLiteral("settings.ini")));
+    settings.set(QStringLiteral("VQ3"), QStringLiteral("KP"), QStringLiteral("chkPrintOrderTotal"), QStringLiteral("Y"));
     const QString scripts = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../db"));
     Failure failure;
     std::unique_ptr<DbConnection> db;
@@ -82,10 +90,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "database: %s\n", qPrintable(failure.description));
         return 1;
     }
-    SetDBType(*db);
     if (!seedOrder(*db))
         return 1;
-    PrintContext ctx{*db, QStringLiteral("20250102"), QStringLiteral("2025/01/02")};
+    const ServerConfig config;
+    const ServiceSnapshot service{.kind = kindOf(*db), .curOpDate = QStringLiteral("2025/01/02")};
+    ServerState state;
+    Console console;
+    PrintForms forms;
+    RenderSink unused(dir.filePath(QStringLiteral("pictures")));  // the tickets are built here, not delivered
+    PrintContext ctx{*db,     config,  service, state, console, settings, forms, unused, QStringLiteral("20250102"),
+                     QStringLiteral("2025/01/02"), QDateTime(QDate(2025, 1, 2), QTime(12, 30))};
     const SlipFormSettings slip;
     const ReceiptFormSettings receipt;
     const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
@@ -97,12 +111,13 @@ int main(int argc, char** argv) {
         timer.start();
         std::vector<PageDocument> docs;
         qint64 slipNo = 0;
-        const KPortCall call{QStringLiteral("A5-3"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+        const StationCall call{QStringLiteral("A5-3"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
                              QStringLiteral("KITCHEN"), QStringLiteral("Y"), QStringLiteral("N")};
-        if (!buildKPortSlips(ctx, slip, call, true, &docs, &slipNo) || docs.size() != 1)
+        if (!buildStationSlips(ctx, slip, call, true, &docs, &slipNo) || docs.size() != 1)
             return 1;
         PageDocument order;
-        if (!buildOrderTicketS1(ctx, receipt, QStringLiteral("A5-3"), QStringLiteral("12:30:00"), false, &order))
+        OrderTicketNumber number;
+        if (!buildOrderTicketS1(ctx, receipt, QStringLiteral("A5-3"), QStringLiteral("12:30:00"), number, &order))
             return 1;
         docs.push_back(std::move(order));
         buildNs += timer.nsecsElapsed();

@@ -8,8 +8,9 @@
 #include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
-#include "printing/page_print_queue.h"
+#include "core/server_state.h"
 #include "printing/page_printers.h"
+#include "printing/printer_sink.h"
 
 using namespace tcpsrv;
 
@@ -39,10 +40,10 @@ QString pdfText(const QString& file) {
 TEST(PageCupsPrint, PrinterNamesCompareExactly) {
     const CupsEnv env;
     REQUIRE_CUPS(env);
-    EXPECT_TRUE(IsPrinterInstalled(env.queue));
-    EXPECT_FALSE(IsPrinterInstalled(env.queue.toLower()));
-    EXPECT_FALSE(IsPrinterInstalled(env.queue + QStringLiteral("X")));
-    EXPECT_FALSE(IsPrinterInstalled(QString()));
+    EXPECT_TRUE(isPrinterInstalled(env.queue));
+    EXPECT_FALSE(isPrinterInstalled(env.queue.toLower()));
+    EXPECT_FALSE(isPrinterInstalled(env.queue + QStringLiteral("X")));
+    EXPECT_FALSE(isPrinterInstalled(QString()));
     EXPECT_TRUE(installedPrinters().contains(env.queue));
 }
 
@@ -64,8 +65,10 @@ TEST(PageCupsPrint, AStationSlipReachesTheQueueAsAPdf) {
 
     const QDir dir(env.pdfDir);
     const QStringList before = dir.entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    PagePrintQueue::instance().enqueue(PageJob{env.queue, QStringLiteral("Arial"), doc});
-    ASSERT_TRUE(PagePrintQueue::instance().waitIdle(60000));
+    ServerState state;
+    PrinterSink sink(state);
+    sink.deliver(PageJob{env.queue, QStringLiteral("Arial"), doc});
+    ASSERT_TRUE(sink.waitIdle(60000));
 
     // The spooler converts and writes the file a moment after the job was accepted.
     QString found, title;

@@ -29,8 +29,9 @@ TEST_P(PageOrderTicketTest, S1LayoutOfADineInBatchWithTotals) {
     dineInBatch();
     setKp(QStringLiteral("chkPrintOrderTotal"), QStringLiteral("Y"));
     PrintContext ctx = context();
+    OrderTicketNumber number;
     PageDocument doc;
-    ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), false, &doc));
+    ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), number, &doc));
     const QStringList expected = {
         QStringLiteral("start"),
         QStringLiteral("align 6"),
@@ -100,8 +101,9 @@ TEST_P(PageOrderTicketTest, S1ServiceChargeCopiesAndNoAmounts) {
     ReceiptFormSettings listAll;
     listAll.chkPrintOrderListAll = QStringLiteral("Y");
     PrintContext ctx = context();
+    OrderTicketNumber number;
     PageDocument doc;
-    ASSERT_TRUE(buildOrderTicketS1(ctx, listAll, QStringLiteral("A5-3"), QStringLiteral("12:30:00"), false, &doc));
+    ASSERT_TRUE(buildOrderTicketS1(ctx, listAll, QStringLiteral("A5-3"), QStringLiteral("12:30:00"), number, &doc));
     QStringList dump = doc.dump();
     // Whole order: 10 percent of the subtotal less the exempt "NS" rice (460 - 30).
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">1800|<1600;\" \"服務費:|43元;\" keep")));
@@ -109,7 +111,8 @@ TEST_P(PageOrderTicketTest, S1ServiceChargeCopiesAndNoAmounts) {
     EXPECT_TRUE(dump.contains(QStringLiteral("para \" [桌次:A5-3]\"")));
 
     // A copy repeats the number of the ticket before it and draws none.
-    ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), true, &doc));
+    number.copy = true;
+    ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), number, &doc));
     dump = doc.dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("text \"點單號 - 0001     客數:4\\r\\n\"")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'O'")).toInt(), 2);
@@ -118,9 +121,10 @@ TEST_P(PageOrderTicketTest, S1ServiceChargeCopiesAndNoAmounts) {
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">1800|<1600;\" \"總金額:|460元;\" keep")));
 
     // Without the amount column the complimentary item is marked in its name.
-    serverState().setPrintOrderNoAmt(QStringLiteral("Y"));
-    ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), false, &doc));
-    serverState().setPrintOrderNoAmt(QStringLiteral("N"));
+    printOrderNoAmt = QStringLiteral("Y");
+    PrintContext noAmounts = context();
+    OrderTicketNumber next;
+    ASSERT_TRUE(buildOrderTicketS1(noAmounts, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), next, &doc));
     dump = doc.dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("table \"<2650|>900\" \"      品名|數量;\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("table \"2650|>900\" \"招待菜[招待]|1;\"")));
@@ -129,10 +133,11 @@ TEST_P(PageOrderTicketTest, S1ServiceChargeCopiesAndNoAmounts) {
 
 TEST_P(PageOrderTicketTest, S1MissingOrderOrItemsPrintsNothing) {
     PrintContext ctx = context();
+    OrderTicketNumber number;
     PageDocument doc;
-    EXPECT_FALSE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("Z1-1"), QStringLiteral("12:30:00"), false, &doc));
+    EXPECT_FALSE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("Z1-1"), QStringLiteral("12:30:00"), number, &doc));
     addOrder(QStringLiteral("Z1-1"), QStringLiteral("Z1"), 1, 9, 1);
-    EXPECT_FALSE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("Z1-1"), QStringLiteral("12:30:00"), false, &doc));
+    EXPECT_FALSE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("Z1-1"), QStringLiteral("12:30:00"), number, &doc));
     EXPECT_TRUE(doc.empty());
 }
 
@@ -147,8 +152,9 @@ TEST_P(PageOrderTicketTest, IIFramesEveryPageAndBreaksPastY7400) {
     items[5].amt = 0;
     addItems(QStringLiteral("B1-2"), QStringLiteral("18:00:05"), items);
     PrintContext ctx = context();
+    OrderTicketNumber number;
     PageDocument doc;
-    ASSERT_TRUE(buildOrderTicketII(ctx, ReceiptFormSettings(), QStringLiteral("B1-2"), QStringLiteral("18:00:05"), false, &doc));
+    ASSERT_TRUE(buildOrderTicketII(ctx, ReceiptFormSettings(), QStringLiteral("B1-2"), QStringLiteral("18:00:05"), number, &doc));
     const QStringList dump = doc.dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("rect 90 100 3890 8100")));
     EXPECT_TRUE(dump.contains(QStringLiteral("text \"     點菜單號 - 0001\\r\\n\"")));

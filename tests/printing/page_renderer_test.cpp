@@ -2,8 +2,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
-#include "printing/page_print_queue.h"
+#include "core/server_state.h"
 #include "printing/page_renderer.h"
+#include "printing/printer_sink.h"
 
 using namespace tcpsrv;
 
@@ -57,10 +58,11 @@ TEST(PageRenderer, PdfKeepsTheTextAndThePages) {
     EXPECT_EQ(text.count(u'\f'), 2);  // one form feed per page
 }
 
-TEST(PagePrintQueue, DocumentsOfOnePrinterLeaveInOrder) {
+TEST(PrinterSink, DocumentsOfOnePrinterLeaveInOrder) {
     std::mutex mutex;
     QStringList delivered;
-    PagePrintQueue::instance().setDeliver([&](const PageJob& job, QString*) {
+    ServerState state;
+    PrinterSink sink(state, [&](const PageJob& job, QString*) {
         std::lock_guard lock(mutex);
         delivered << job.printer + u':' + job.document.name();
         return true;
@@ -68,11 +70,10 @@ TEST(PagePrintQueue, DocumentsOfOnePrinterLeaveInOrder) {
     for (int i = 0; i < 20; ++i) {
         PageDocument doc;
         doc.docName(QString::number(i));
-        PagePrintQueue::instance().enqueue(PageJob{i % 2 ? QStringLiteral("BAR") : QStringLiteral("KITCHEN"),
-                                                   QStringLiteral("Arial"), doc});
+        sink.deliver(PageJob{i % 2 ? QStringLiteral("BAR") : QStringLiteral("KITCHEN"), QStringLiteral("Arial"), doc});
     }
-    ASSERT_TRUE(PagePrintQueue::instance().waitIdle(30000));
-    PagePrintQueue::instance().setDeliver({});
+    ASSERT_TRUE(sink.waitIdle(30000));
+    sink.stop(1000);
     ASSERT_EQ(delivered.size(), 20);
     QStringList kitchen, bar;
     for (const QString& d : delivered)

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include "page_ticket_fixture.h"
 #include "printing/page_station_slip.h"
+#include "printing/station_slips.h"
 #include "printing/print_settings.h"
 
 using namespace tcpsrv;
@@ -32,9 +33,9 @@ protected:
         PrintContext ctx = context();
         std::vector<PageDocument> docs;
         qint64 no = -1;
-        const KPortCall call{orderPID, QStringLiteral("12:30:00"), QStringLiteral("PK"),
+        const StationCall call{orderPID, QStringLiteral("12:30:00"), QStringLiteral("PK"),
                              QStringLiteral("KITCHEN"), list, item};
-        EXPECT_TRUE(buildKPortSlips(ctx, s, call, bellDone, &docs, &no));
+        EXPECT_TRUE(buildStationSlips(ctx, s, call, bellDone, &docs, &no));
         if (slipNo)
             *slipNo = no;
         return docs;
@@ -170,9 +171,9 @@ TEST_P(PageStationSlipTest, PortionsSplitIntoOneSlipEach) {
     PrintContext ctx = context();
     std::vector<PageDocument> docs;
     qint64 no = 0;
-    const KPortCall call{QStringLiteral("A1-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+    const StationCall call{QStringLiteral("A1-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
                          QStringLiteral("KITCHEN"), QStringLiteral("N"), QStringLiteral("Y")};
-    ASSERT_TRUE(buildKPortSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
+    ASSERT_TRUE(buildStationSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
     ASSERT_EQ(docs.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const QStringList dump = docs[size_t(i)].dump();
@@ -304,9 +305,9 @@ TEST_P(PageStationSlipTest, ContinuationPageAtThreeDashes) {
     PrintContext ctx = context();
     std::vector<PageDocument> docs;
     qint64 no = 0;
-    const KPortCall call{QStringLiteral("A2-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
+    const StationCall call{QStringLiteral("A2-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"),
                          QStringLiteral("KITCHEN"), QStringLiteral("Y"), QStringLiteral("N")};
-    ASSERT_TRUE(buildKPortSlips(ctx, SlipFormSettings(), call, true, &docs, &no));
+    ASSERT_TRUE(buildStationSlips(ctx, SlipFormSettings(), call, true, &docs, &no));
     const QStringList dump = docs[0].dump();
     const int page = int(dump.indexOf(QStringLiteral("newpage")));
     ASSERT_GT(page, 0);
@@ -320,11 +321,11 @@ TEST_P(PageStationSlipTest, MissingHeaderFailsAndEmptyStationPrintsNothing) {
     PrintContext ctx = context();
     std::vector<PageDocument> docs;
     qint64 no = 0;
-    KPortCall call{QStringLiteral("Z9-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"), QStringLiteral("KITCHEN"),
+    StationCall call{QStringLiteral("Z9-1"), QStringLiteral("12:30:00"), QStringLiteral("PK"), QStringLiteral("KITCHEN"),
                    QStringLiteral("Y"), QStringLiteral("Y")};
-    EXPECT_FALSE(buildKPortSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
+    EXPECT_FALSE(buildStationSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
     addOrder(QStringLiteral("Z9-1"), QStringLiteral("Z9"), 1, 9, 1);
-    EXPECT_TRUE(buildKPortSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
+    EXPECT_TRUE(buildStationSlips(ctx, SlipFormSettings(), call, false, &docs, &no));
     EXPECT_TRUE(docs.empty());
 }
 
@@ -336,11 +337,11 @@ TEST_P(PageStationSlipTest, SummedRowsAndOneSlipPerSummedItem) {
     PrintContext ctx = context();
     std::vector<PageDocument> docs;
     qint64 no = 0;
-    const KPortCall call{QStringLiteral("A3-1"), QStringLiteral("13:00:00"), QStringLiteral("PK"),
+    const StationCall call{QStringLiteral("A3-1"), QStringLiteral("13:00:00"), QStringLiteral("PK"),
                          QStringLiteral("KITCHEN"), QStringLiteral("Y"), QStringLiteral("Y")};
     SlipFormSettings summed;
     summed.KPSortByType = QStringLiteral("Y");
-    ASSERT_TRUE(buildKPortSlips(ctx, summed, call, true, &docs, &no));
+    ASSERT_TRUE(buildStationSlips(ctx, summed, call, true, &docs, &no));
     // The station slip sums equal items; the item slips still go one per row.
     ASSERT_EQ(docs.size(), 4u);
     const QStringList slip = docs[0].dump();
@@ -350,7 +351,7 @@ TEST_P(PageStationSlipTest, SummedRowsAndOneSlipPerSummedItem) {
     exec(QStringLiteral("UPDATE ORDERI SET KSMark = ''"));
     SlipFormSettings perItem;
     perItem.KPSortByType = QStringLiteral("ITEM");
-    ASSERT_TRUE(buildKPortSlips(ctx, perItem, call, true, &docs, &no));
+    ASSERT_TRUE(buildStationSlips(ctx, perItem, call, true, &docs, &no));
     ASSERT_EQ(docs.size(), 3u);  // the station slip, then one slip per summed item
     QStringList bodies;
     for (size_t i = 1; i < docs.size(); ++i)

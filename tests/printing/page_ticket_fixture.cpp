@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include "core/globals.h"
+#include "core/logs.h"
 #include "core/settings_store.h"
 #include "db/db_kind.h"
 #include "db/embedded_database.h"
@@ -17,7 +17,10 @@ std::string ticketDbName(const testing::TestParamInfo<TicketDb>& info) {
 
 void PageTicketTest::SetUp() {
     const QString scripts = QStringLiteral(TCPSRV_SOURCE_DIR "/db");
-    settings().open(dir.filePath(QStringLiteral("settings.ini")));
+    store.open(dir.filePath(QStringLiteral("settings.ini")));
+    setLogTargets(LogTargets{dir.filePath(QStringLiteral("tcpsrv.LOG")), dir.filePath(QStringLiteral("tcpsrv.ERR")),
+                             QStringLiteral("tcpsrv"), &console});
+    sink = std::make_unique<PrinterSink>(state);
     QString connectionString;
     if (GetParam() == TicketDb::Sqlite) {
         Failure failure;
@@ -36,10 +39,11 @@ void PageTicketTest::SetUp() {
     }
     Failure failure;
     ASSERT_TRUE(ConnectADO(connectionString, &conn, &failure)) << failure.description.toStdString();
-    SetDBType(*conn);
 }
 
 void PageTicketTest::TearDown() {
+    if (sink) sink->stop(10000);
+    setLogTargets(LogTargets{});
     conn.reset();
     if (!pgDatabase_.isEmpty())
         pgEnv().psql(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(pgDatabase_));
@@ -58,7 +62,7 @@ QString PageTicketTest::scalar(const QString& sql) {
 }
 
 void PageTicketTest::setKp(const QString& key, const QString& value) {
-    settings().set(QStringLiteral("VQ3"), QStringLiteral("KP"), key, value);
+    store.set(QStringLiteral("VQ3"), QStringLiteral("KP"), key, value);
 }
 
 void PageTicketTest::addOrder(const QString& orderPID, const QString& tblName, int areaNo, int tblNo,
@@ -97,7 +101,12 @@ void PageTicketTest::addItems(const QString& orderPID, const QString& orderTime,
 }
 
 PrintContext PageTicketTest::context() {
-    PrintContext ctx{*conn, QStringLiteral("20250102"), QStringLiteral("2025/01/02"),
-                     QDateTime(QDate(2025, 1, 2), QTime(12, 34, 56))};
-    return ctx;
+    // Earlier contexts keep their configuration and snapshot alive.
+    keepAlive_.push_back({config, service});
+    config = loadServerConfig(ConfigSources{.programFolder = dir.path(),
+                                            .installFolder = QStringLiteral(TCPSRV_SOURCE_DIR "/tools")});
+    service = std::make_shared<const ServiceSnapshot>(
+        ServiceSnapshot{.kind = kindOf(*conn), .curOpDate = QStringLiteral("2025/01/02"), .printOrderNoAmt = printOrderNoAmt});
+    return PrintContext{*conn,   *config, *service,  state, console, store, forms, *sink, QStringLiteral("20250102"),
+                        QStringLiteral("2025/01/02"), QDateTime(QDate(2025, 1, 2), QTime(12, 34, 56))};
 }

@@ -3,8 +3,15 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <memory>
+#include "core/console.h"
+#include "core/server_config.h"
+#include "core/server_state.h"
+#include "core/settings_store.h"
 #include "db/connection.h"
+#include "db/service_snapshot.h"
 #include "printing/print_context.h"
+#include "printing/print_forms.h"
+#include "printing/printer_sink.h"
 #include "qstring_printer.h"
 
 // A fresh database (embedded SQLite, or PostgreSQL through libpq) with the schema and demo
@@ -43,13 +50,26 @@ protected:
     QString scalar(const QString& sql);
     void setKp(const QString& key, const QString& value);
 
+    // A print context over this fixture's database, settings and sink. The configuration is
+    // read from the program folder `dir` (its INI file) at each call.
     tcpsrv::PrintContext context();
+    // Waits until the sink has delivered every ticket handed to it.
+    bool waitPrinted() { return sink->waitIdle(10000); }
 
     std::unique_ptr<tcpsrv::DbConnection> conn;
     QTemporaryDir dir;
+    QString printOrderNoAmt = QStringLiteral("N");
+    tcpsrv::ServerState state;
+    tcpsrv::Console console;
+    tcpsrv::SettingsStore store;
+    tcpsrv::PrintForms forms;
+    std::unique_ptr<tcpsrv::PrinterSink> sink;
+    std::shared_ptr<const tcpsrv::ServerConfig> config;
+    std::shared_ptr<const tcpsrv::ServiceSnapshot> service;
 
 private:
     QString pgDatabase_;
+    std::vector<std::pair<std::shared_ptr<const tcpsrv::ServerConfig>, std::shared_ptr<const tcpsrv::ServiceSnapshot>>> keepAlive_;
 };
 
 #define TICKET_DBS testing::Values(TicketDb::Sqlite, TicketDb::Postgres), ticketDbName

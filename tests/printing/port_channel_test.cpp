@@ -5,10 +5,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include "core/globals.h"
+#include "core/logs.h"
+#include "core/server_config.h"
 #include "core/server_state.h"
 #include "core/text_codec.h"
-#include "printing/delivery_queue.h"
+#include "printing/printer_sink.h"
 #include "printing/port_destination.h"
 
 using namespace tcpsrv;
@@ -20,25 +21,36 @@ class PortChannel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        globals().programFolder = dir_.path();
-        globals().IniFile = dir_.filePath(QStringLiteral("tcpsrv.INI"));
-        globals().LogFile = dir_.filePath(QStringLiteral("tcpsrv.LOG"));
-        globals().ErrFile = dir_.filePath(QStringLiteral("tcpsrv.ERR"));
-        serverState().setStatusMsg(QString());
+        setLogTargets(LogTargets{dir_.filePath(QStringLiteral("tcpsrv.LOG")), dir_.filePath(QStringLiteral("tcpsrv.ERR")),
+                                 QStringLiteral("tcpsrv"), nullptr});
+    }
+    void TearDown() override {
+        sink_.stop(20000);
+        setLogTargets(LogTargets{});
     }
     void ports(const QString& lines) {
-        QFile ini(globals().IniFile);
+        QFile ini(dir_.filePath(QStringLiteral("tcpsrv.INI")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(encodeBig5(QStringLiteral("[PORTS]\r\n") + lines));
+        ini.close();
+        config_ = loadServerConfig(ConfigSources{.programFolder = dir_.path(),
+                                                 .installFolder = QStringLiteral(TCPSRV_SOURCE_DIR "/tools")});
     }
+    PortDestination destination(const QString& name) const { return portDestination(*config_, name); }
+    PortRoute route(const QString& name) const { return portRoute(*config_, name); }
+    bool ready(const QString& name) const { return isPortReady(route(name)); }
+    void deliver(const QString& port, const QByteArray& body) {
+        sink_.deliver(RawTicket{QStringLiteral("frmTM88II_TM_LPTorder"), route(port), QByteArray("\x1B@"), body});
+    }
+    QString statusMsg() const { return state_.statusMsg.get(); }
     QByteArray readFile(const QString& name) {
         QFile f(dir_.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static RawTicket ticket(const QString& port, const QByteArray& body) {
-        return RawTicket{QStringLiteral("frmTM88II_TM_LPTorder"), port, QByteArray("\x1B@"), body};
-    }
     QTemporaryDir dir_;
+    std::shared_ptr<const ServerConfig> config_;
+    ServerState state_;
+    PrinterSink sink_{state_};
 };
 
 TEST_F(PortChannel, PortNamesMapToDestinations) {
@@ -56,7 +68,7 @@ TEST_F(PortChannel, PortNamesMapToDestinations) {
         {QStringLiteral("EPSONTM"), PortDestination::Kind::None, QString()},
     };
     for (const Case& c : cases) {
-        const PortDestination d = portDestination(c.name);
+        const PortDestination d = destination(c.name);
         EXPECT_EQ(d.kind, c.kind) << c.name.toStdString();
         EXPECT_EQ(d.key(), c.key) << c.name.toStdString();
     }
@@ -65,13 +77,13 @@ TEST_F(PortChannel, PortNamesMapToDestinations) {
 TEST_F(PortChannel, IsPortReadyOpensTheDestination) {
     ports(QStringLiteral("LPT1=lpt1.txt\r\nLPT2=missing-folder/lpt2.txt\r\nCOM2=tcp://127.0.0.1:9\r\nCOM3=/dev/null\r\n"
                          "PRN=prn.txt\r\n"));
-    EXPECT_TRUE(IsPortReady(QStringLiteral("LPT1")));
-    EXPECT_TRUE(IsPortReady(QStringLiteral("lpt1")));
-    EXPECT_FALSE(IsPortReady(QStringLiteral("LPT2")));
-    EXPECT_TRUE(IsPortReady(QStringLiteral("COM2")));
-    EXPECT_TRUE(IsPortReady(QStringLiteral("COM3")));
-    EXPECT_FALSE(IsPortReady(QStringLiteral("PRN")));  // neither LPT nor COM
-    EXPECT_FALSE(IsPortReady(QStringLiteral("\\\\server\\printer")));
+    EXPECT_TRUE(ready(QStringLiteral("LPT1")));
+    EXPECT_TRUE(ready(QStringLiteral("lpt1")));
+    EXPECT_FALSE(ready(QStringLiteral("LPT2")));
+    EXPECT_TRUE(ready(QStringLiteral("COM2")));
+    EXPECT_TRUE(ready(QStringLiteral("COM3")));
+    EXPECT_FALSE(ready(QStringLiteral("PRN")));  // neither LPT nor COM
+    EXPECT_FALSE(ready(QStringLiteral("\\\\server\\printer")));
 }
 
 TEST_F(PortChannel, TicketsToOneFileNeverInterleave) {
@@ -79,10 +91,10 @@ TEST_F(PortChannel, TicketsToOneFileNeverInterleave) {
     QByteArray expected;
     for (int i = 0; i < 20; ++i) {
         const QByteArray body = QByteArray(500, char('a' + i)) + "\r\n";
-        deliverRawTicket(ticket(i % 2 ? QStringLiteral("LPT1") : QStringLiteral("COM1"), body));
+        deliver(i % 2 ? QStringLiteral("LPT1") : QStringLiteral("COM1"), body);
         expected += QByteArray("\x1B@") + body;
     }
-    ASSERT_TRUE(DeliveryQueue::instance().waitIdle(10000));
+    ASSERT_TRUE(sink_.waitIdle(10000));
     EXPECT_EQ(readFile(QStringLiteral("lpt1.txt")), expected);
 }
 
@@ -90,9 +102,9 @@ TEST_F(PortChannel, InitialisationWaitHappensInTheQueue) {
     ports(QStringLiteral("LPT1=lpt1.txt\r\n"));  // default wait of 0.5 s
     QElapsedTimer timer;
     timer.start();
-    deliverRawTicket(ticket(QStringLiteral("LPT1"), QByteArray("x")));
+    deliver(QStringLiteral("LPT1"), QByteArray("x"));
     EXPECT_LT(timer.elapsed(), 200);  // the caller does not wait
-    ASSERT_TRUE(DeliveryQueue::instance().waitIdle(5000));
+    ASSERT_TRUE(sink_.waitIdle(5000));
     EXPECT_GE(timer.elapsed(), 500);
     EXPECT_EQ(readFile(QStringLiteral("lpt1.txt")), QByteArray("\x1B@x"));
 }
@@ -102,15 +114,15 @@ TEST_F(PortChannel, NetworkPrinterReceivesTheTicket) {
     ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
     ports(QStringLiteral("COM2=tcp://127.0.0.1:%1\r\nInitWaitMs=1\r\n").arg(printer.serverPort()));
     const QByteArray body = encodeBig5(QStringLiteral("點單> A1\r\n"));
-    deliverRawTicket(ticket(QStringLiteral("COM2"), body));
+    deliver(QStringLiteral("COM2"), body);
     ASSERT_TRUE(printer.waitForNewConnection(5000));
     QTcpSocket* peer = printer.nextPendingConnection();
     QByteArray received;
     while (peer->state() == QAbstractSocket::ConnectedState && peer->waitForReadyRead(3000)) received += peer->readAll();
     received += peer->readAll();
     EXPECT_EQ(received, QByteArray("\x1B@") + body);
-    ASSERT_TRUE(DeliveryQueue::instance().waitIdle(5000));
-    EXPECT_TRUE(serverState().statusMsg().isEmpty());
+    ASSERT_TRUE(sink_.waitIdle(5000));
+    EXPECT_TRUE(statusMsg().isEmpty());
 }
 
 TEST_F(PortChannel, FailuresAreReportedOnTheStatusLineAndInTheLog) {
@@ -121,13 +133,13 @@ TEST_F(PortChannel, FailuresAreReportedOnTheStatusLineAndInTheLog) {
     }();
     ports(QStringLiteral("LPT1=/dev/full\r\nCOM2=tcp://127.0.0.1:%1\r\nInitWaitMs=1\r\n").arg(closedPort));
 
-    deliverRawTicket(ticket(QStringLiteral("LPT1"), QByteArray("body")));  // the device fails while writing
-    ASSERT_TRUE(DeliveryQueue::instance().waitIdle(5000));
-    EXPECT_EQ(serverState().statusMsg(), QStringLiteral("列印錯誤-> LPT1"));
+    deliver(QStringLiteral("LPT1"), QByteArray("body"));  // the device fails while writing
+    ASSERT_TRUE(sink_.waitIdle(5000));
+    EXPECT_EQ(statusMsg(), QStringLiteral("列印錯誤-> LPT1"));
 
-    deliverRawTicket(ticket(QStringLiteral("COM2"), QByteArray("body")));  // nobody listens
-    ASSERT_TRUE(DeliveryQueue::instance().waitIdle(10000));
-    EXPECT_EQ(serverState().statusMsg(), QStringLiteral("連接埠無法使用:COM2"));
+    deliver(QStringLiteral("COM2"), QByteArray("body"));  // nobody listens
+    ASSERT_TRUE(sink_.waitIdle(10000));
+    EXPECT_EQ(statusMsg(), QStringLiteral("連接埠無法使用:COM2"));
 
     const QString log = decodeBig5(readFile(QStringLiteral("tcpsrv.LOG")));
     EXPECT_TRUE(log.contains(QStringLiteral("列印錯誤-> LPT1"))) << log.toStdString();
@@ -139,13 +151,13 @@ TEST_F(PortChannel, NetworkPrinterThatDisappearsMidTicket) {
     QTcpServer printer;
     ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
     ports(QStringLiteral("COM2=tcp://127.0.0.1:%1\r\nInitWaitMs=300\r\n").arg(printer.serverPort()));
-    deliverRawTicket(ticket(QStringLiteral("COM2"), QByteArray(4 * 1024 * 1024, 'x')));
+    deliver(QStringLiteral("COM2"), QByteArray(4 * 1024 * 1024, 'x'));
     ASSERT_TRUE(printer.waitForNewConnection(5000));
     QTcpSocket* peer = printer.nextPendingConnection();
     ASSERT_TRUE(peer->waitForReadyRead(3000));  // the initialisation bytes
     peer->abort();                              // the printer goes away during the wait
-    ASSERT_TRUE(DeliveryQueue::instance().waitIdle(20000));
-    EXPECT_EQ(serverState().statusMsg(), QStringLiteral("列印錯誤-> COM2"));
+    ASSERT_TRUE(sink_.waitIdle(20000));
+    EXPECT_EQ(statusMsg(), QStringLiteral("列印錯誤-> COM2"));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_P(OrderCalcs, ServiceChargeOfAnOpenOrder) {
         s.Servicerate = c.rate;
         s.TakeOutNS = c.takeOutNS;
         double service = -1, orderAmt = -1;
-        ASSERT_TRUE(CalcOrderService(*conn, s, orderPID, c.area, c.table, c.tblName, &service, &orderAmt));
+        ASSERT_TRUE(orderServiceCharge(*conn, s, orderPID, c.area, c.table, c.tblName, &service, &orderAmt));
         EXPECT_EQ(service, c.service);
         EXPECT_EQ(orderAmt, c.orderAmt);
     }
@@ -90,7 +90,7 @@ TEST_P(OrderCalcs, ServiceChargeCountsEveryBatchOfTheOpenOrderOnly) {
     ReceiptFormSettings s;
     s.CalcService = QStringLiteral("Y");
     double service = 0, orderAmt = 0;
-    ASSERT_TRUE(CalcOrderService(*conn, s, QStringLiteral("A2-1"), 1, 2, QStringLiteral("A2"), &service, &orderAmt));
+    ASSERT_TRUE(orderServiceCharge(*conn, s, QStringLiteral("A2-1"), 1, 2, QStringLiteral("A2"), &service, &orderAmt));
     EXPECT_EQ(service, 16);
     EXPECT_EQ(orderAmt, 160);
 }
@@ -139,7 +139,7 @@ TEST_P(OrderCalcs, AddOnSummaryGroupsAddOnsUnderTheirMainItem) {
         const QString orderPID = QStringLiteral("A2-%1").arg(++n);
         addOrder(orderPID, QStringLiteral("A2"), 1, 2, 2);
         addItems(orderPID, QStringLiteral("12:00:00"), c.items);
-        EXPECT_EQ(summaryRows(GetA1T1Remark(*conn, orderPID, QString(), QStringLiteral("12:00:00"), false)), c.expected);
+        EXPECT_EQ(summaryRows(addOnSummary(*conn, kindOf(*conn), orderPID, QString(), QStringLiteral("12:00:00"), false)), c.expected);
     }
 }
 
@@ -153,15 +153,15 @@ TEST_P(OrderCalcs, AddOnSummaryOfOneBatchOrOfAllBatches) {
     exec(QStringLiteral("UPDATE ORDERI SET FileDate = '2025-01-02 12:10:00' WHERE OrderTime = '12:10:00'"));
     const QStringList both{QStringLiteral("牛肉麵|1|150|加蛋(10)|160"), QStringLiteral("乾麵|1|50|加醬(5)|55")};
     const QString pid = QStringLiteral("A2-1");
-    EXPECT_EQ(summaryRows(GetA1T1Remark(*conn, pid, QString(), QStringLiteral("12:10:00"), false)),
+    EXPECT_EQ(summaryRows(addOnSummary(*conn, kindOf(*conn), pid, QString(), QStringLiteral("12:10:00"), false)),
               QStringList{QStringLiteral("乾麵|1|50|加醬(5)|55")});
-    EXPECT_EQ(summaryRows(GetA1T1Remark(*conn, pid, QString(), QStringLiteral("12:10:00"), true)), both);
-    EXPECT_EQ(summaryRows(GetA1T1Remark(*conn, pid, QString(), QString(), false)), both);
+    EXPECT_EQ(summaryRows(addOnSummary(*conn, kindOf(*conn), pid, QString(), QStringLiteral("12:10:00"), true)), both);
+    EXPECT_EQ(summaryRows(addOnSummary(*conn, kindOf(*conn), pid, QString(), QString(), false)), both);
 
     // a closed order is found by its order date only (stored as the order path writes it)
-    exec(QStringLiteral("UPDATE ORDERI SET OPDate = '2025-01-02', OrderDate = ") + QuotDate(QStringLiteral("2025/01/02")));
-    EXPECT_TRUE(GetA1T1Remark(*conn, pid, QString(), QString(), false).empty());
-    EXPECT_EQ(summaryRows(GetA1T1Remark(*conn, pid, QStringLiteral("2025/01/02"), QString(), false)), both);
+    exec(QStringLiteral("UPDATE ORDERI SET OPDate = '2025-01-02', OrderDate = ") + QuotDate(QStringLiteral("2025/01/02"), kindOf(*conn)));
+    EXPECT_TRUE(addOnSummary(*conn, kindOf(*conn), pid, QString(), QString(), false).empty());
+    EXPECT_EQ(summaryRows(addOnSummary(*conn, kindOf(*conn), pid, QStringLiteral("2025/01/02"), QString(), false)), both);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, OrderCalcs, TICKET_DBS);

@@ -1,11 +1,8 @@
 // Kitchen station tickets on a receipt printer for a batch that was printed before: the
 // series keeps its number and reads as a reprint. Captured from a port file.
 #include <QFile>
-#include <optional>
-#include "core/globals.h"
 #include "orders/raw_bytes.h"
 #include "page_ticket_fixture.h"
-#include "printing/delivery_queue.h"
 #include "printing/raw_tickets.h"
 
 using namespace tcpsrv;
@@ -17,25 +14,15 @@ protected:
     void SetUp() override {
         PageTicketTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        saved_ = globals();
-        globals().programFolder = dir.path();
-        globals().IniFile = dir.filePath(QStringLiteral("tcpsrv.INI"));
-        globals().LogFile = dir.filePath(QStringLiteral("tcpsrv.LOG"));
-        globals().ErrFile = dir.filePath(QStringLiteral("tcpsrv.ERR"));
-        QFile ini(globals().IniFile);
+        QFile ini(dir.filePath(QStringLiteral("tcpsrv.INI")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[PORTS]\r\nLPT1=lpt1.out\r\nInitWaitMs=0\r\n");
     }
-    void TearDown() override {
-        if (saved_) globals() = *saved_;
-        PageTicketTest::TearDown();
-    }
     QByteArray printed() {
-        EXPECT_TRUE(DeliveryQueue::instance().waitIdle(10000));
+        EXPECT_TRUE(waitPrinted());
         QFile f(dir.filePath(QStringLiteral("lpt1.out")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    std::optional<AppGlobals> saved_;
 };
 
 TEST_P(RawStationReprint, MarkedBatchPrintsTheReprintSeriesWithoutDrawingANumber) {
@@ -49,7 +36,7 @@ TEST_P(RawStationReprint, MarkedBatchPrintsTheReprintSeriesWithoutDrawingANumber
 
     PrintContext ctx = context();
     qint64 slipNo = 0;
-    ASSERT_TRUE(TM_LPTKPort(ctx, QStringLiteral("A1-1"), QStringLiteral("12:00:15"), QStringLiteral("PK"),
+    ASSERT_TRUE(printRawStationTickets(ctx, QStringLiteral("A1-1"), QStringLiteral("12:00:15"), QStringLiteral("PK"),
                             QStringLiteral("LPT1"), QStringLiteral("Y"), QStringLiteral("Y"), &slipNo));
     EXPECT_EQ(slipNo, 12);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM xxNO WHERE NoCode = 'PK'")), QStringLiteral("0"));
@@ -89,7 +76,7 @@ TEST_P(RawStationReprint, StationWithoutItemsInTheBatchPrintsOnlyTheInitialisati
     addItems(QStringLiteral("A1-1"), QStringLiteral("12:00:15"), {Item{QStringLiteral("宮保雞丁"), QStringLiteral("NM"), 1, 180, 180}});
     PrintContext ctx = context();
     qint64 slipNo = 77;
-    ASSERT_TRUE(TM_LPTKPort(ctx, QStringLiteral("A1-1"), QStringLiteral("12:00:15"), QStringLiteral("PB"),
+    ASSERT_TRUE(printRawStationTickets(ctx, QStringLiteral("A1-1"), QStringLiteral("12:00:15"), QStringLiteral("PB"),
                             QStringLiteral("LPT1"), QStringLiteral("Y"), QStringLiteral("Y"), &slipNo));
     EXPECT_EQ(slipNo, 77);
     expectBytes(printed(), Bytes().hex("1B 40 1B 61 00"));

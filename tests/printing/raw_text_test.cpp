@@ -22,9 +22,9 @@ TEST(RawText, PadToBytesCountsBig5Bytes) {
         {QString(), 2, QStringLiteral("  "), QStringLiteral("  ")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PadToBytes(c.text, c.n), c.padded) << c.text.toStdString();
-        EXPECT_EQ(PadLeftToBytes(c.text, c.n), c.leftPadded) << c.text.toStdString();
-        EXPECT_EQ(big5(PadToBytes(c.text, c.n)).size(), c.n);
+        EXPECT_EQ(padToBytes(c.text, c.n), c.padded) << c.text.toStdString();
+        EXPECT_EQ(padLeftToBytes(c.text, c.n), c.leftPadded) << c.text.toStdString();
+        EXPECT_EQ(big5(padToBytes(c.text, c.n)).size(), c.n);
     }
 }
 
