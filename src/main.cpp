@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "net/runtime.h"
 #include "net/service.h"
+#include "platform/system_services.h"
 
 using namespace tcpsrv;
 
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
 
     if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);
 
-    Runtime runtime(config, console, settings, platform::systemPlatform(config->rebootCommand, config->powerOffCommand));
+    platform::Platform services = platform::systemPlatform(config->rebootCommand, config->powerOffCommand);
+    if (!options.clockFile.isEmpty()) services.clock = platform::fileClock(QFileInfo(options.clockFile).absoluteFilePath());
+    Runtime runtime(config, console, settings, std::move(services));
     console.setEchoToStderr(true);
     runtime.state().setDebugLogging(options.debugLog);
     InitForm(runtime, options.startDelaySeconds);

@@ -21,6 +21,8 @@ const char* kUsage =
     "  --settings FILE     the per-user settings store (default ~/.config/tcpsrv/settings.ini)\n"
     "  --debug             debug log mode: log every received packet and request\n"
     "  --restart-wait SEC  wait before taking the program folder (used when the program restarts itself)\n"
+    "  --clock-file FILE   for tests: the server's time is read from FILE (yyyy-MM-dd HH:mm:ss);\n"
+    "                      the system time while FILE is missing\n"
     "  --render-tickets ORDERPID ORDERTIME OUTDIR\n"
     "                      write one PNG per page of every ticket the order batch would print\n"
     "  --help              show this text\n"
@@ -69,6 +71,8 @@ Options parseOptions(const QStringList& args, int* exitCode) {
             bool ok = false;
             if (!value(&text) || (o.restartWaitSeconds = text.toInt(&ok), !ok) || o.restartWaitSeconds < 0)
                 return fail(QStringLiteral("--restart-wait needs a number of seconds"));
+        } else if (a == QLatin1String("--clock-file")) {
+            if (!value(&o.clockFile)) return fail(QStringLiteral("--clock-file needs a file"));
         } else if (a == QLatin1String("--render-tickets")) {
             if (i + 3 >= args.size()) return fail(QStringLiteral("--render-tickets needs ORDERPID ORDERTIME OUTDIR"));
             o.renderTickets = true;

@@ -13,6 +13,7 @@ struct Options {
     bool renderTickets = false;
     QStringList renderArgs;  // ORDERPID ORDERTIME OUTDIR
     int restartWaitSeconds = 0;  // a restarted copy waits this long before taking the program folder
+    QString clockFile;           // tests: the time is read from this file
 };
 
 // Parses the command line; on --help, --version or an error it prints and sets exitCode.

@@ -29,7 +29,7 @@ TEST_P(OrderIntake, NewOrderThenAppendToIt) {
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI WHERE OrderDate = '2025-01-02' OR OrderDate = '2025/01/02 00:00:00'")),
               QStringLiteral("2"));
 
-    QThread::msleep(1100);  // a new batch time
+    srv.nextSecond();  // a new batch time
     ASSERT_EQ(srv.exchange(orderA1({kSoup}, QStringLiteral("360"))), QStringList{kAck});
     EXPECT_EQ(srv.rows(QStringLiteral("SELECT OrderPID, TblSeq, OrderAmt FROM ORDERH")),
               QStringList{QStringLiteral("A1-1|1|900")});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 
@@ -41,7 +42,7 @@ bool OrderServer::start(Backend kind, const QString& name, const QMap<QString, Q
         settingsText += it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n');
     home.writeFile(QStringLiteral("settings.ini"), settingsText.toUtf8());
 
-    if (!server.start()) {
+    if (!server.start({QStringLiteral("--clock-file"), home.file(QStringLiteral("clock.txt"))})) {
         *error = QStringLiteral("tcpsrv did not start: ") + server.errorOutput();
         return false;
     }
@@ -115,4 +116,11 @@ void OrderTest::SetUp() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     ASSERT_TRUE(srv.start(GetParam(), QString::fromLatin1(info->name()).section(QLatin1Char('/'), 0, 0), kpSettings(), &error))
         << error.toStdString();
+}
+
+void OrderServer::nextSecond() {
+    clock_ = (clock_.isValid() ? clock_ : QDateTime::currentDateTime()).addSecs(1);
+    QFile file(home.file(QStringLiteral("clock.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(clock_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
 }

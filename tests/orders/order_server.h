@@ -2,6 +2,7 @@
 // A running tcpsrv on a fresh database of one kind (SQLite, PostgreSQL or PostgreSQL over
 // ODBC) with its receipt printer ports pointed at files, a logged-in terminal and a
 // direct connection to the same database.
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ public:
     QString scalar(const QString& sql);
     // Every row, columns joined by "|".
     QStringList rows(const QString& sql);
+    // Moves the server's clock one second on (its first call fixes it at the time now), so
+    // the next order is a batch of its own.
+    void nextSecond();
     // Bytes written to a port's file once delivery has gone quiet.
     QByteArray portOutput(const QString& file, int expectedCuts);
 
@@ -42,6 +46,9 @@ public:
     WireClient client;
     std::unique_ptr<tcpsrv::DbConnection> db;
     QString pgDatabase;
+
+private:
+    QDateTime clock_;
 };
 
 // Parameterised over the backends; PostgreSQL runs are skipped without a test server.

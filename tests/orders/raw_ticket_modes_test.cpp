@@ -127,7 +127,9 @@ TEST_P(ListAllOrderTicket, SecondBatchFollowsTheFirstAfterTheSeparator) {
     for (const QString& linked : {QStringLiteral("5"), QStringLiteral("4")})
         srv.exec(QStringLiteral("INSERT INTO ORDERH (OrderPID, TblName, AreaNo, TblNo, TblSeq, BillTime, Remark) "
                                 "VALUES ('A%1-1', 'A%1', 1, %1, 1, '', '主:A3')").arg(linked));
-    QThread::msleep(1100);  // a new batch time
+    // The batches are listed in the order the database stamped them: the first one earlier.
+    srv.exec(QStringLiteral("UPDATE ORDERI SET FileDate = '2025-01-02 12:00:00'"));
+    srv.nextSecond();  // a new batch time
     ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("1"), QStringLiteral("3"), tblName, QStringLiteral("2"),
                                         QStringLiteral("130"),
                                         {item(QStringLiteral("紅茶"), QStringLiteral("NM"), 30, 1, 30),
@@ -166,7 +168,7 @@ TEST_P(OrderServiceOrderTicket, SecondBatchShowsTheWholeOrderWithItsServiceCharg
                                         QStringLiteral("100"), {item(QStringLiteral("牛排"), QStringLiteral("NM"), 100, 1, 100)})),
               QStringList{kAck});
     const QByteArray firstTicket = srv.portOutput(QStringLiteral("lpt1.out"), 1);
-    QThread::msleep(1100);  // a new batch time
+    srv.nextSecond();  // a new batch time
     ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("A7"), QStringLiteral("2"),
                                         QStringLiteral("90"),
                                         {item(QStringLiteral("沙拉"), QStringLiteral("NM"), 50, 1, 50),
@@ -254,7 +256,7 @@ TEST_P(ReturnWithCopy, SetsMarketPriceAndACopyOfTheReturnTicket) {
 
     const QString numberAfterOrder = srv.scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'O'"));
     const QString rno = srv.scalar(QStringLiteral("SELECT RNo FROM ORDERI WHERE ItemName = '龍蝦'"));
-    QThread::msleep(1100);  // the return is a batch of its own
+    srv.nextSecond();  // the return is a batch of its own
     ASSERT_EQ(srv.exchange(returnRequest(rno, QStringLiteral("1"))), QStringList{kReturnAck});
     const QString returned = srv.scalar(QStringLiteral("SELECT OrderTime FROM ORDERI WHERE DelMark = 'D'"));
     Bytes returnTicket = orderTicketHead(QStringLiteral("點單> B1 - 1"), userLine(QStringLiteral("U02"), QStringLiteral("4"), returned));
@@ -288,7 +290,7 @@ protected:
         if (!headerRemark.isEmpty())
             srv.exec(QStringLiteral("UPDATE ORDERH SET Remark = '%1' WHERE TblName = '%2'").arg(headerRemark, tblName));
         const QString rno = srv.scalar(QStringLiteral("SELECT RNo FROM ORDERI WHERE TblName = '%1'").arg(tblName));
-        QThread::msleep(1100);  // the return is a batch of its own
+        srv.nextSecond();  // the return is a batch of its own
         EXPECT_EQ(srv.exchange(returnRequest(rno, QStringLiteral("1"))), QStringList{kReturnAck});
         return srv.scalar(QStringLiteral("SELECT OrderTime FROM ORDERI WHERE DelMark = 'D' AND TblName = '%1'").arg(tblName));
     }
@@ -372,9 +374,9 @@ TEST_P(DeliveryPackTicket, DineInPacksOnlyItemsOfATakeAwayServiceType) {
     srv.exec(QStringLiteral("UPDATE ORDERI SET ServType = '外賣' WHERE ItemName = '炒飯'"));
     const QString soup = srv.scalar(QStringLiteral("SELECT RNo FROM ORDERI WHERE ItemName = '湯麵'"));
     const QString rice = srv.scalar(QStringLiteral("SELECT RNo FROM ORDERI WHERE ItemName = '炒飯'"));
-    QThread::msleep(1100);  // each return a batch of its own
+    srv.nextSecond();  // each return a batch of its own
     ASSERT_EQ(srv.exchange(returnRequest(soup, QStringLiteral("1"))), QStringList{kReturnAck});
-    QThread::msleep(1100);
+    srv.nextSecond();
     ASSERT_EQ(srv.exchange(returnRequest(rice, QStringLiteral("1"))), QStringList{kReturnAck});
     const QString time = srv.scalar(QStringLiteral("SELECT OrderTime FROM ORDERI WHERE DelMark = 'D' AND ItemName = '炒飯'"));
     // only the second return has something to pack; the parameters are at their defaults

@@ -151,7 +151,7 @@ TEST_P(TakeOutTickets, ReturnPrintsTakeAwayOrderPackAndStationTickets) {
     const QByteArray orderBatch = srv.portOutput(QStringLiteral("lpt1.out"), 1);
     const QByteArray stationBatch = srv.portOutput(QStringLiteral("lpt2.out"), 1);
     const QString rno = srv.scalar(QStringLiteral("SELECT RNo FROM ORDERI"));
-    QThread::msleep(1100);  // the return is a batch of its own: another second
+    srv.nextSecond();  // the return is a batch of its own: another second
 
     ASSERT_EQ(srv.exchange(returnRequest(rno, QStringLiteral("1"))), QStringList{kReturnAck});
     const QString time = srv.scalar(QStringLiteral("SELECT OrderTime FROM ORDERI WHERE DelMark = 'D'"));
