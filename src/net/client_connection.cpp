@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/text_codec.h"
 #include "net/dispatcher.h"
+#include "net/envelope.h"
 
 namespace tcpsrv {
 
@@ -78,7 +79,8 @@ void ClientConnection::runNext() {
     workers_.start([self, state, runtime, table, raw = std::move(raw)] {
         const QString request = decodeBig5(raw);
         if (runtime->state().debugLogging())
-            WriteFGLog(state->label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") + request);
+            WriteFGLog(state->label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") +
+                                                requestForLog(request));
         QString result;
         if (!ExecMsg(request, result, *state, *runtime, table))
             WriteFGLog(state->label(), QStringLiteral("GetMsg Error(SendData):") + result);

@@ -1,5 +1,7 @@
 #include "net/envelope.h"
 
+#include <QStringList>
+
 namespace tcpsrv {
 
 QString trimSpaces(const QString& text) {
@@ -18,6 +20,13 @@ Envelope Envelope::split(const QString& request) {
     e.body = trimSpaces(request.mid(12));
     e.header = request.left(10);
     return e;
+}
+
+QString requestForLog(const QString& request) {
+    static const QStringList withPassword{QStringLiteral("TCPCNT"), QStringLiteral("UPDPWD"), QStringLiteral("FTPGET"),
+                                          QStringLiteral("FTPPUT")};
+    if (request.size() <= 12 || !withPassword.contains(request.mid(4, 6).trimmed().toUpper())) return request;
+    return request.left(12) + QStringLiteral("****");
 }
 
 }  // namespace tcpsrv

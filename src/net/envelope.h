@@ -14,6 +14,10 @@ struct Envelope {
     static Envelope split(const QString& request);
 };
 
+// A request as the debug log shows it: the bodies of the requests that carry a password
+// (TCPCNT, UPDPWD, FTPGET, FTPPUT) are replaced by "****".
+QString requestForLog(const QString& request);
+
 // Trims spaces (character 32) only; TAB and other white space stay.
 QString trimSpaces(const QString& text);
 

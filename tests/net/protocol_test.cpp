@@ -175,3 +175,24 @@ TEST_F(ProtocolTest, AnOversizedRequestDisconnectsOnlyThatClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// In debug log mode every request is shown, except the password a request carries.
+TEST(DebugLogTest, RequestsAreShownWithoutTheirPasswords) {
+    TempHome home;
+    ServerProcess server(home);
+    ASSERT_TRUE(server.start({QStringLiteral("--debug")})) << server.errorOutput().toStdString();
+    WireClient client;
+    ASSERT_TRUE(client.connectTo(server.port()));
+    EXPECT_EQ(client.login(QStringLiteral("4826")), QStringLiteral("VQ35TCPCNT00000000"));
+    client.request(QStringLiteral("VQ35ECHOSV00"));
+    client.request(QStringLiteral("VQ35FTPGET00HOST,REG,SECRETFTPPW,x.txt"));
+    const QString log = server.errorOutput();
+    EXPECT_TRUE(log.contains(QStringLiteral("GetMSG(12):VQ35ECHOSV00"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("VQ35TCPCNT00****"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("4826"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("SECRETFTPPW"))) << log.toStdString();
+}
+
+}  // namespace
