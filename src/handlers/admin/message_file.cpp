@@ -35,6 +35,7 @@ std::mutex& messageFileLock() {
 
 bool MsgRealTimeMsgFile(RequestContext& ctx, const QString& body, QString& result) {
     result.clear();
+    if (!ctx.service) return false;
     const QString folder = dataFolder(*ctx.service);
     ctx.console().notice(QStringLiteral("RTMSGF"), folder);
     QString localFolder;
