@@ -49,11 +49,20 @@ public:
     }
 };
 
+// The daily-task times of the INI file.
+struct DailyTimes {
+    QString checkDD = {};
+    QString checkDDType = {};
+    QString reStart = {};
+    QString reboot = {};
+};
+
+// A service snapshot of a started service on the given main database.
+std::shared_ptr<const tcpsrv::ServiceSnapshot> startedService(const QString& connection, const QString& provider,
+                                                              const QString& dataSource);
+
 struct AdminHarness {
-    // The daily-task times of the INI file; the service counts as started.
-    struct Times {
-        QString checkDD, checkDDType, reStart, reboot;
-    };
+    using Times = DailyTimes;
     explicit AdminHarness(const Times& times = {});
 
     // Runs a handler as the dispatcher would; `sent` gets its reply, decoded.

@@ -18,7 +18,7 @@ QCoreApplication& application() {
     static int argc = 1;
     static char name[] = "admin_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives to the end of the tests
     return *QCoreApplication::instance();
 }
 
@@ -39,8 +39,7 @@ TEST(DailyTasksTimer, TicksOnTheEventLoopAndChecksOnItsWorker) {
         ASSERT_TRUE(conn->execute(QString::fromUtf8(schema.readAll()), nullptr, nullptr));
         ASSERT_TRUE(conn->execute(QStringLiteral("INSERT INTO Store (StoreID, ListNo) VALUES ('S1', 1)"), nullptr, nullptr));
     }
-    h.runtime->setService(std::make_shared<const tcpsrv::ServiceSnapshot>(tcpsrv::ServiceSnapshot{
-        .mainConnectionString = connection, .mainProvider = QStringLiteral("SQLite"), .mainDataSource = dbFile}));
+    h.runtime->setService(startedService(connection, QStringLiteral("SQLite"), dbFile));
     h.clock->set(QDateTime(QDate(2024, 3, 10), QTime(4, 0, 0)));
 
     QStringList clock;
