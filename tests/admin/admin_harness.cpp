@@ -31,6 +31,7 @@ AdminHarness::AdminHarness(const Times& times) {
     platform.clock = clock;
     platform.launcher = launcher;
     platform.fileTimes = fileTimes;
+    platform.shutdown = shutdown;
     const auto systemTimes = tcpsrv::platform::systemFileTimes();
     fileTimes->read_ = [systemTimes](const QString& path, tcpsrv::platform::FileTimes* t, QString* error) {
         return systemTimes->read(path, t, error);

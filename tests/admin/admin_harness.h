@@ -75,6 +75,7 @@ struct AdminHarness {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
     std::shared_ptr<ScriptedFileTimes> fileTimes = std::make_shared<ScriptedFileTimes>();
+    std::shared_ptr<RecordingShutdown> shutdown = std::make_shared<RecordingShutdown>();
     tcpsrv::Console console;
     tcpsrv::SettingsStore settings;
     std::unique_ptr<tcpsrv::Runtime> runtime;

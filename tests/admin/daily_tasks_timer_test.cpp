@@ -10,6 +10,9 @@
 
 #include "admin_harness.h"
 #include "app/daily_tasks_timer.h"
+#include "app/dispatch_table.h"
+#include "app/server_lifecycle.h"
+#include "net/service.h"
 #include "db/connection.h"
 
 namespace {
@@ -64,4 +67,21 @@ TEST(DailyTasksTimer, TicksOnTheEventLoopAndChecksOnItsWorker) {
     std::unique_ptr<tcpsrv::DbResult> rows = conn->query(QStringLiteral("SELECT LogMsg FROM xxAPLOG"), nullptr);
     ASSERT_TRUE(rows && rows->next());
     EXPECT_EQ(rows->text(0), QStringLiteral("店別:S1-2024/03/09交易資料檔未轉入"));
+}
+
+TEST(DailyTasksTimer, RebootAndPowerOffOfOneMinuteRunTheirCommandsInThatOrder) {
+    application();
+    AdminHarness h({.reboot = QStringLiteral("22:00")});
+    h.runtime->state().shutDownTime.set(QStringLiteral("22:00"));
+    tcpsrv::Service service(*h.runtime, tcpsrv::dispatchTable());
+    tcpsrv::ServerLifecycle lifecycle(*h.runtime, service, {}, {});
+    h.runtime->setLifecycle(&lifecycle);
+    tcpsrv::DailyTasks tasks(*h.runtime, {});
+    h.clock->set(QDateTime(QDate(2024, 3, 10), QTime(22, 0, 0)));
+    tasks.tick();
+    // The lifecycle carries out its stops on the event thread.
+    QCoreApplication::processEvents();
+    using tcpsrv::platform::ShutdownKind;
+    EXPECT_EQ(h.shutdown->runs(), (QList<ShutdownKind>{ShutdownKind::Reboot, ShutdownKind::PowerOff}));
+    h.runtime->setLifecycle(nullptr);
 }
