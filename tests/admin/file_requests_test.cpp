@@ -167,3 +167,26 @@ TEST_P(FileRequestTest, AppendsMessagesToTheDaysFileOfTheDataFolder) {
 }
 
 QUERY_BACKENDS(FileRequestTest);
+
+// A second drive on another file system (tmpfs), so a move crosses file systems.
+class RenameAcrossFileSystemsTest : public FileRequestTest {
+protected:
+    void beforeLaunch() override {
+        FileRequestTest::beforeLaunch();
+        srv.home.setIni(QStringLiteral("PATHMAP"), QStringLiteral("D:"), otherDrive.path());
+    }
+    QTemporaryDir otherDrive{QStringLiteral("/dev/shm/tcpsrv-admin-XXXXXX")};
+};
+
+TEST_P(RenameAcrossFileSystemsTest, MovesTheFileReplacingTheTarget) {
+    if (!otherDrive.isValid()) GTEST_SKIP() << "no /dev/shm";
+    writeFile(local(QStringLiteral("DATA/A.TXT")), "new");
+    writeFile(otherDrive.filePath(QStringLiteral("B.TXT")), "old");
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35RENAME00") + kPad + QStringLiteral("C:\\DATA\\A.TXT,D:\\B.TXT")),
+              QStringLiteral("VQ35RENAME00000000D:\\B.TXT"));
+    EXPECT_EQ(readFile(otherDrive.filePath(QStringLiteral("B.TXT"))), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("DATA/A.TXT"))));
+    EXPECT_EQ(QDir(otherDrive.path()).entryList(QDir::Files), QStringList{QStringLiteral("B.TXT")});
+}
+
+QUERY_BACKENDS(RenameAcrossFileSystemsTest);
