@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QThread>
 #include "app/console_setup.h"
+#include "app/daily_tasks_timer.h"
 #include "app/dispatch_table.h"
 #include "app/exit_signals.h"
 #include "app/options.h"
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
                               [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });
     runtime.setLifecycle(&lifecycle);
 
+    DailyTasksTimer dailyTasks(runtime);
+    QObject::connect(&service, &Service::startedListening, &dailyTasks, &DailyTasksTimer::start);
     service.scheduleStart(options.startDelaySeconds);
     watchSignals([&lifecycle] { lifecycle.stop(StopReason::Terminate); },
                  [&runtime, sources] {

@@ -1,6 +1,7 @@
 #include "app/dispatch_table.h"
 
 #include "app/pending_handlers.h"
+#include "handlers/admin/admin_handlers.h"
 #include "handlers/admin/ftp_handlers.h"
 #include "handlers/query/query_handlers.h"
 #include "net/dispatcher.h"
@@ -22,23 +23,23 @@ DispatchTable dispatchTable() {
         {"ECHOSV", "00", nullptr},
         {"ORDERB", "12", MsgOrdreB},
         {"SCHEMA", "13", MsgLFldSchema},
-        {"LSFILE", "14", MsgNotAvailable},
-        {"RENAME", "15", MsgNotAvailable},
-        {"DELRFL", "16", MsgNotAvailable},
-        {"EXECFL", "17", MsgNotAvailable},
-        {"RSTART", "18", MsgNotAvailable},
+        {"LSFILE", "14", MsgLSFILE},
+        {"RENAME", "15", MsgRENAME},
+        {"DELRFL", "16", MsgDeleteFile},
+        {"EXECFL", "17", MsgExecFile},
+        {"RSTART", "18", MsgReStart},
         {"LSTIDX", "19", MsgListIndex},
-        {"RTMSGF", "20", MsgNotAvailable},
+        {"RTMSGF", "20", MsgRealTimeMsgFile},
         {"LSINFO", "21", MsglsInfo},
         {"FTPGET", "22", MsgFTPGet},
         {"FTPPUT", "23", MsgFTPPut},
         {"DDMENU", "24", MsgNotAvailable},
         {"UPDDAT", "25", MsgNotAvailable},
-        {"UPDPWD", "26", MsgNotAvailable},
-        {"SHUTTM", "27", MsgNotAvailable},
+        {"UPDPWD", "26", MsgUPDPWD},
+        {"SHUTTM", "27", MsgSHUTTM},
         {"DLMENU", "28", MsgNotAvailable},
         {"UPDPOD", "29", MsgNotAvailable},
-        {"GETREG", "30", MsgNotAvailable},
+        {"GETREG", "30", MsgGetReg},
         {"QRYODR", "31", MsgQryOrder},
         {"RTNODR", "32", MsgReturnOrder},
         {"GETUSR", "33", MsgGetUser},

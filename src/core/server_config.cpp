@@ -91,6 +91,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .ftpConnectTimeoutSeconds = positiveOr(ftp("ConnectTimeout"), 30),
         .ftpTransferTimeoutSeconds = positiveOr(ftp("TransferTimeout"), 300),
         .defaults = defaults,
+        .allowExec = ReadINI(iniFile, QStringLiteral("ADMIN"), QStringLiteral("AllowExec")).trimmed().toUpper() != QLatin1String("N"),
     });
 }
 

@@ -84,6 +84,9 @@ struct ServerConfig {
     // FtpDefaultPassword).
     const QMap<QString, QString> defaults;
 
+    // Remote program starts (EXECFL) allowed: INI section ADMIN, key AllowExec (default Y).
+    const bool allowExec = true;
+
     // A key of the defaults file; "" when it is missing.
     QString defaultValue(const QString& key) const { return defaults.value(key.toUpper()); }
 };
