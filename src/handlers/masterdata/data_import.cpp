@@ -57,6 +57,10 @@ bool DataImport::run(QString* reason) {
         if (!isSectionLine(line)) return failAt(QStringLiteral("a row line outside a section"));
 
         const QString table = line.mid(9).trimmed();
+        ImportTarget target;
+        QString why;
+        Failure failure;
+        if (!catalog.resolveTable(table, &target, &why, &failure)) return failAt(failure.isSet() ? failure.description : why);
         QString columnLine;
         if (!lines.next(&columnLine, &error) || columnLine.isEmpty()) {
             if (!error.isEmpty()) return failAt(error);
@@ -64,10 +68,7 @@ bool DataImport::run(QString* reason) {
             WriteLog(QStringLiteral("UPDDAT: section %1 has no column line; the rest of the file is ignored").arg(table));
             return true;
         }
-        ImportTarget target;
-        QString why;
-        Failure failure;
-        if (!catalog.resolve(table, columnLine.split(u','), &target, &why, &failure))
+        if (!catalog.resolveColumns(columnLine.split(u','), &target, &why, &failure))
             return failAt(failure.isSet() ? failure.description : why);
 
         TransactionGuard transaction(conn_);

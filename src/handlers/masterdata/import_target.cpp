@@ -28,8 +28,7 @@ bool ImportCatalog::loadTables(Failure* failure) {
     return true;
 }
 
-bool ImportCatalog::resolve(const QString& table, const QStringList& columns, ImportTarget* target, QString* reason,
-                            Failure* failure) {
+bool ImportCatalog::resolveTable(const QString& table, ImportTarget* target, QString* reason, Failure* failure) {
     if (!loadTables(failure)) return false;
     QStringList tables;
     for (const CatalogObject& object : objects_)
@@ -40,6 +39,11 @@ bool ImportCatalog::resolve(const QString& table, const QStringList& columns, Im
         return false;
     }
     target->table = catalog_->quoteIdentifier(tableName);
+    target->tableName = tableName;
+    return true;
+}
+
+bool ImportCatalog::resolveColumns(const QStringList& columns, ImportTarget* target, QString* reason, Failure* failure) {
 
     auto rows = conn_.query(QStringLiteral("SELECT * FROM ") + target->table + QStringLiteral(" WHERE 1 = 0"), failure);
     if (!rows) return false;
@@ -52,7 +56,7 @@ bool ImportCatalog::resolve(const QString& table, const QStringList& columns, Im
     for (const QString& column : columns) {
         const QString name = catalogueName(tableColumns, column.trimmed());
         if (name.isEmpty()) {
-            *reason = QStringLiteral("no column \"%1\" in table %2").arg(column.trimmed(), tableName);
+            *reason = QStringLiteral("no column \"%1\" in table %2").arg(column.trimmed(), target->tableName);
             return false;
         }
         if (seen.contains(name.toLower())) {

@@ -13,6 +13,7 @@ class DbConnection;
 // A table of a section and the columns of its column line, as they go into SQL: the
 // catalogue's own names, quoted as identifiers.
 struct ImportTarget {
+    QString tableName;  // as the catalogue spells it
     QString table;
     QStringList columns;
 };
@@ -23,10 +24,11 @@ class ImportCatalog {
 public:
     explicit ImportCatalog(DbConnection& conn);
 
-    // False with `reason` when the table is not a user table of the database or a column is
-    // not one of its columns (letter case is ignored); a database failure sets `failure`.
-    bool resolve(const QString& table, const QStringList& columns, ImportTarget* target, QString* reason,
-                 Failure* failure);
+    // False with `reason` when the table is not a user table of the database (letter case is
+    // ignored); a database failure sets `failure`.
+    bool resolveTable(const QString& table, ImportTarget* target, QString* reason, Failure* failure);
+    // False with `reason` when a column is not one of the table's columns or is listed twice.
+    bool resolveColumns(const QStringList& columns, ImportTarget* target, QString* reason, Failure* failure);
 
 private:
     bool loadTables(Failure* failure);
