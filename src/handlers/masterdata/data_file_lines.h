@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -11,8 +12,10 @@ class DataFileLines {
 public:
     // A line longer than this can only come from a quote that is never closed.
     static constexpr qint64 kMaxLineBytes = 4 * 1024 * 1024;
+    // Lines are read in pieces of at most this size (a longer line takes several).
+    static constexpr qint64 kPieceBytes = 64 * 1024;
 
-    explicit DataFileLines(QIODevice& file) : file_(file) {}
+    explicit DataFileLines(QIODevice& file) : file_(file) { piece_.resize(kPieceBytes); }
 
     // The next line without its line break. False at the end of the file, or when the file
     // cannot be read or a quote stays open too long (`error` tells which; empty at the end).
@@ -22,6 +25,8 @@ public:
 
 private:
     QIODevice& file_;
+    QByteArray piece_;  // read buffers kept from line to line
+    QByteArray bytes_;
     qint64 linesRead_ = 0;
     qint64 lineNumber_ = 0;
 };
