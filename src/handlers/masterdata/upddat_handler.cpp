@@ -40,9 +40,10 @@ bool MsgUPDDAT(RequestContext& ctx, const QString& body, QString& result) {
 
     const QString now = ctx.runtime.platform().clock->now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     WriteAPLog(*conn, ctx.config->baseName, QStringLiteral("UPDMenu"), now);
-    sendReply(ctx, kProc, QStringLiteral("UPDDAT"), QStringLiteral("000000"), QStringLiteral("成功更新資料庫"));
+    // Deleted before the reply, so a client that has the reply never finds the file again.
     if (!QFile::remove(localPath))
         ErrLog(kProc, Failure{-1, clientPath + QStringLiteral(": loaded, but the file cannot be deleted")});
+    sendReply(ctx, kProc, QStringLiteral("UPDDAT"), QStringLiteral("000000"), QStringLiteral("成功更新資料庫"));
     return true;
 }
 
