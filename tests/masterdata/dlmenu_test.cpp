@@ -34,6 +34,12 @@ TEST_P(DlMenu, NoCategoriesAnswers28) {
     EXPECT_EQ(srv.request(QStringLiteral("VQ35DLMENU00")), QStringLiteral("VQ35DLMENU28000000未設定產品類別檔"));
 }
 
+TEST_P(DlMenu, AFailureAfterTheHeaderEndsThePartialStreamWithTheFailureReply) {
+    srv.exec(QStringLiteral("DROP TABLE MENUITEM"));
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35DLMENU00")), kHeaderAndTitle + QStringLiteral("VQ35DLMENU28000000"));
+    EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("fmTCPSrv_MsgDownLoadMenu")));
+}
+
 QUERY_BACKENDS(DlMenu);
 
 // The per-user setting LoadKPType limits the stream to the listed classes.

@@ -34,8 +34,11 @@ bool readCategories(DbConnection& conn, std::vector<Category>* out, Failure* fai
     while (rows->next()) {
         Category c;
         c.typeNo = streamValueText(*rows, 0);
-        // A numeric category number goes in as it is; any other one as a text literal.
-        c.typeNoSql = rows->columnClass(0) == ColumnClass::Number && !rows->isNull(0) ? rows->text(0) : QuotStr(rows->text(0));
+        // A category number that is a number goes in as it is; anything else as a text literal.
+        const QVariant typeNo = rows->value(0);
+        const bool number = typeNo.typeId() == QMetaType::LongLong || typeNo.typeId() == QMetaType::Double ||
+                            typeNo.typeId() == QMetaType::Int;
+        c.typeNoSql = number ? rows->text(0) : QuotStr(rows->text(0));
         c.typeName = streamValueText(*rows, 1);
         c.price1Cap = streamValueText(*rows, 2);
         out->push_back(c);
