@@ -72,6 +72,15 @@ TEST_P(UpdPodRejected, AFailingItemKeepsTheEarlierUpload) {
     EXPECT_EQ(tableRows(srv, QStringLiteral("SELECT COUNT(*) FROM PO_H")), QStringList{QStringLiteral("1")});
 }
 
+TEST_P(UpdPodRejected, AFailingHeaderStoresNothing) {
+    const QString store(30, u'9');  // longer than the store columns
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35UPDPOD00%1\t2005/03/01\t03;1\t熱炒\t宮保雞丁\t1\t例\t1\tK1\tNM\tA001").arg(store)),
+              QStringLiteral("VQ35UPDPOD29000000無法新增訂單主檔"));
+    EXPECT_EQ(tableRows(srv, QStringLiteral("SELECT COUNT(*) FROM PO_H")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(tableRows(srv, QStringLiteral("SELECT COUNT(*) FROM PO_I")), QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("ADD_PO_H")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, UpdPodRejected, testing::Values(Backend::Postgres), backendName);
 
 }  // namespace
