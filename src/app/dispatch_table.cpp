@@ -1,8 +1,8 @@
 #include "app/dispatch_table.h"
 
-#include "app/pending_handlers.h"
 #include "handlers/admin/admin_handlers.h"
 #include "handlers/admin/ftp_handlers.h"
+#include "handlers/masterdata/masterdata_handlers.h"
 #include "handlers/query/query_handlers.h"
 #include "net/dispatcher.h"
 #include "net/handshake.h"
@@ -13,8 +13,8 @@ namespace tcpsrv {
 DispatchTable dispatchTable() {
     static constexpr DispatchEntry table[] = {
         {"TCPCNT", "03", MsgTCPCNT},
-        {"TK_DEL", "06", MsgNotAvailable},
-        {"TK_ADD", "06", MsgNotAvailable},
+        {"TK_DEL", "06", MsgDeleteTK},
+        {"TK_ADD", "06", MsgAddTK},
         {"SELECT", "06", MsgSelect},
         {"SERVER", "07", MsgServer},
         {"LTABLE", "08", MsgLTable},
@@ -33,12 +33,12 @@ DispatchTable dispatchTable() {
         {"LSINFO", "21", MsglsInfo},
         {"FTPGET", "22", MsgFTPGet},
         {"FTPPUT", "23", MsgFTPPut},
-        {"DDMENU", "24", MsgNotAvailable},
-        {"UPDDAT", "25", MsgNotAvailable},
+        {"DDMENU", "24", MsgDDMENU},
+        {"UPDDAT", "25", MsgUPDDAT},
         {"UPDPWD", "26", MsgUPDPWD},
         {"SHUTTM", "27", MsgSHUTTM},
-        {"DLMENU", "28", MsgNotAvailable},
-        {"UPDPOD", "29", MsgNotAvailable},
+        {"DLMENU", "28", MsgDownLoadMenu},
+        {"UPDPOD", "29", MsgWriteOrderP},
         {"GETREG", "30", MsgGetReg},
         {"QRYODR", "31", MsgQryOrder},
         {"RTNODR", "32", MsgReturnOrder},

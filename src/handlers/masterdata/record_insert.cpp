@@ -1,0 +1,33 @@
+#include "handlers/masterdata/record_insert.h"
+
+#include "core/logs.h"
+#include "core/numeric_text.h"
+#include "db/connection.h"
+#include "db/quoting.h"
+#include "db/value_text.h"
+
+namespace tcpsrv {
+
+QString textValue(const QString& value) { return QuotStr(value); }
+
+QString dateValue(const QVariant& value, const DbKind& kind) { return QuotDate(value, kind); }
+
+QString numberValue(double value) { return numberText(value); }
+
+QString numberValue(const QString& text) { return numberText(Val(text)); }
+
+bool insertRecord(DbConnection& conn, const QString& table, const QStringList& columns, const QStringList& values,
+                  const QString& procedure, qint64* rno) {
+    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" ) VALUES ( ") + values.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    Failure failure;
+    qint64 id = 0;
+    if (!conn.execute(sql, nullptr, &failure) || !conn.lastIdentity(&id, &failure)) {
+        ErrLogBox(procedure, failure);
+        return false;
+    }
+    if (rno) *rno = id;
+    return true;
+}
+
+}  // namespace tcpsrv

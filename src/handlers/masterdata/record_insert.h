@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include "db/db_kind.h"
+
+namespace tcpsrv {
+
+class DbConnection;
+
+// The SQL values of record fields: text as a text literal, dates as the kind's date literal
+// (NULL when not a date), numbers in plain decimal from their leading numeric value.
+QString textValue(const QString& value);
+QString dateValue(const QVariant& value, const DbKind& kind);
+QString numberValue(double value);
+QString numberValue(const QString& text);
+
+// "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2) ", run on `conn`; then the identity of the
+// new row is read into `rno`. A failure is reported under `procedure`; false then.
+bool insertRecord(DbConnection& conn, const QString& table, const QStringList& columns, const QStringList& values,
+                  const QString& procedure, qint64* rno);
+
+}  // namespace tcpsrv
