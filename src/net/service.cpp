@@ -1,5 +1,7 @@
 #include "net/service.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -136,7 +138,10 @@ Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
 }
 
 Service::~Service() {
-    stop();
+    // A service stopped before (the operator's pause, the lifecycle) is not stopped again.
+    if (listener_.isListening() || startTimer_.isActive() ||
+        std::any_of(slots_.begin(), slots_.end(), [](const ClientConnection* slot) { return slot != nullptr; }))
+        stop();
     workers_.waitForDone(5000);
     opener_.waitForDone();
 }
@@ -229,6 +234,9 @@ void Service::onNewConnection() {
     while (QTcpSocket* socket = listener_.nextPendingConnection()) {
         QString peer = socket->peerAddress().toString();
         if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
+        // Replies leave at once: a terminal that sends its next request behind an order would
+        // otherwise wait for the delayed acknowledgement of the reply.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const QString requestId = QString::number(socket->socketDescriptor());
         WriteFGLog(QStringLiteral("要求連線"), QStringLiteral("Request id:") + requestId + QStringLiteral(" from ") + peer);
         WriteLog(QStringLiteral("要求連線，ID:") + requestId + QStringLiteral(" \u3000IP: ") + peer);
