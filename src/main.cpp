@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
+#include <cstdio>
+#include "app/console_face.h"
 #include "app/console_setup.h"
 #include "app/dispatch_table.h"
 #include "app/exit_signals.h"
@@ -64,11 +66,12 @@ int main(int argc, char** argv) {
     QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
     if (!instanceLock.tryLock(0)) return 0;
 
-    // The console window is not part of this build: without a display the server runs on
-    // Qt's offscreen platform, which still lays out and renders page tickets.
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if ((options.headless || options.renderTickets || noDisplay) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // With a display the console window opens over the core; without one the server runs
+    // headless on Qt's offscreen platform, which still lays out and renders page tickets.
+    const bool window = !options.headless && !options.renderTickets && displayAvailable();
+    if (!options.headless && !options.renderTickets && !window)
+        std::fputs("tcpsrv: no display (DISPLAY and WAYLAND_DISPLAY are not set), running headless\n", stderr);
+    if (!window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(programFolder);
 
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
     if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);
 
     Runtime runtime(config, console, settings, platform::systemPlatform(config->rebootCommand, config->powerOffCommand));
-    console.setEchoToStderr(true);
+    console.setEchoToStderr(!window);
     runtime.state().setDebugLogging(options.debugLog);
     InitForm(runtime, options.startDelaySeconds);
 
@@ -103,6 +106,13 @@ int main(int argc, char** argv) {
     ServerLifecycle lifecycle(runtime, service, restartCommand(executable, arguments),
                               [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });
     runtime.setLifecycle(&lifecycle);
+
+    std::unique_ptr<ConsoleFace> face;
+    if (window) {
+        face = std::make_unique<ConsoleFace>(runtime, service, lifecycle);
+        QObject::connect(&lifecycle, &ServerLifecycle::ending, face.get(), [&face] { face->ending(); });
+        face->showAtStart();
+    }
 
     service.scheduleStart(options.startDelaySeconds);
     watchSignals([&lifecycle] { lifecycle.stop(StopReason::Terminate); },
