@@ -1,6 +1,7 @@
 // The console window as a face on the console model: grid, status line, buttons, titles.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -238,7 +239,10 @@ TEST_F(ConsoleWindowTest, TheStatusLineFillsWhileAMessageIsShownAndAClickClearsI
     settle();
     EXPECT_EQ(status()->text(), QStringLiteral("本作業60秒後自動啟動"));
     EXPECT_EQ(status()->floodPercent(), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(status()->floodPercent(), 0, 5000);
+    // The bar empties on its own timer while events run.
+    QDeadlineTimer deadline(5000);
+    while (status()->floodPercent() != 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(status()->floodPercent(), 0);
     EXPECT_EQ(status()->text(), QStringLiteral("本作業60秒後自動啟動"));  // the text stays
 
     QTest::mouseClick(status(), Qt::LeftButton);
