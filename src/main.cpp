@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ConsoleFace> face;
     if (window) {
-        face = std::make_unique<ConsoleFace>(runtime, service, lifecycle);
+        face = std::make_unique<ConsoleFace>(runtime, service, lifecycle, &tickets.board());
         QObject::connect(&lifecycle, &ServerLifecycle::ending, face.get(), [&face] { face->ending(); });
         face->showAtStart();
     }

@@ -18,7 +18,8 @@ QString localAddress() {
 
 }  // namespace
 
-ConsoleFace::ConsoleFace(Runtime& runtime, Service& service, Lifecycle& lifecycle, QObject* parent)
+ConsoleFace::ConsoleFace(Runtime& runtime, Service& service, Lifecycle& lifecycle, PrinterBoard* printers,
+                         QObject* parent)
     : QObject(parent), runtime_(runtime), service_(service), lifecycle_(lifecycle) {
     // Hidden to the tray, the console has no visible window; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -28,6 +29,7 @@ ConsoleFace::ConsoleFace(Runtime& runtime, Service& service, Lifecycle& lifecycl
     });
     window_->setSlotAddress(localAddress());
     window_->setConnections(runtime_.state().connections());
+    window_->setPrinterBoard(printers);
 
     connect(&service_, &Service::startedListening, this, [this] {
         const std::shared_ptr<const ServiceSnapshot> snapshot = runtime_.service();

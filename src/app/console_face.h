@@ -8,6 +8,7 @@
 namespace tcpsrv {
 
 class ConsoleWindow;
+class PrinterBoard;
 class Service;
 
 // The console window put on the running core: its buttons drive the service, the password
@@ -15,7 +16,9 @@ class Service;
 class ConsoleFace : public QObject, public ConsoleActions {
     Q_OBJECT
 public:
-    ConsoleFace(Runtime& runtime, Service& service, Lifecycle& lifecycle, QObject* parent = nullptr);
+    // `printers`: the print destinations shown in the printers panel (null: no panel).
+    ConsoleFace(Runtime& runtime, Service& service, Lifecycle& lifecycle, PrinterBoard* printers = nullptr,
+                QObject* parent = nullptr);
     ~ConsoleFace() override;
 
     ConsoleWindow& window() { return *window_; }

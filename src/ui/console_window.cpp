@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include "core/date_format.h"
 #include "core/logs.h"
+#include "core/printer_board.h"
 #include "ui/console_actions.h"
 #include "ui/keypad_dialog.h"
 #include "ui/log_report.h"
@@ -94,6 +95,22 @@ ConsoleWindow::ConsoleWindow(Console& console, std::shared_ptr<const ServerConfi
     grid_->setColumnWidth(2, 420);
     layout->addWidget(grid_, 1);
 
+    printers_ = new QTableWidget(0, 5, central);
+    printers_->setObjectName(QStringLiteral("tblPrinters"));
+    printers_->setHorizontalHeaderLabels({QStringLiteral("印表機"), QStringLiteral("類別"), QStringLiteral("佇列"),
+                                          QStringLiteral("最後列印"), QStringLiteral("最後錯誤")});
+    printers_->horizontalHeader()->setStretchLastSection(true);
+    printers_->verticalHeader()->hide();
+    printers_->verticalHeader()->setDefaultSectionSize(printers_->fontMetrics().height() + 6);
+    printers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    printers_->setColumnWidth(0, 220);
+    printers_->setColumnWidth(1, 110);
+    printers_->setColumnWidth(2, 50);
+    printers_->setColumnWidth(3, 140);
+    printers_->setMaximumHeight(120);
+    printers_->hide();  // shown once a destination got a ticket
+    layout->addWidget(printers_);
+
     buildButtons(central, layout);
 
     status_ = new StatusLine(central);
@@ -114,23 +131,35 @@ ConsoleWindow::ConsoleWindow(Console& console, std::shared_ptr<const ServerConfi
     buildTray();
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { exitProgram(); });
 
-    // The model is written from any thread; the window pulls from it on its own thread,
-    // at most once per burst of changes.
-    QPointer<ConsoleWindow> self(this);
-    std::shared_ptr<std::atomic<bool>> queued = refreshQueued_;
-    console_.setListener([self, queued] {
-        if (queued->exchange(true)) return;
-        QMetaObject::invokeMethod(qApp, [self, queued] {
-            queued->store(false);
-            if (self) self->refresh();
-        }, Qt::QueuedConnection);
-    });
+    console_.setListener(refreshTrigger());
     refresh();
 }
 
 ConsoleWindow::~ConsoleWindow() {
     console_.setListener(nullptr);
+    if (board_) board_->setListener(nullptr);
     removeTrayIcon();
+}
+
+// The models are written from any thread; the window pulls from them on its own thread,
+// at most once per burst of changes.
+std::function<void()> ConsoleWindow::refreshTrigger() {
+    QPointer<ConsoleWindow> self(this);
+    std::shared_ptr<std::atomic<bool>> queued = refreshQueued_;
+    return [self, queued] {
+        if (queued->exchange(true)) return;
+        QMetaObject::invokeMethod(qApp, [self, queued] {
+            queued->store(false);
+            if (self) self->refresh();
+        }, Qt::QueuedConnection);
+    };
+}
+
+void ConsoleWindow::setPrinterBoard(PrinterBoard* board) {
+    if (board_) board_->setListener(nullptr);
+    board_ = board;
+    if (board_) board_->setListener(refreshTrigger());
+    refreshPrinters();
 }
 
 void ConsoleWindow::buildTitle(QWidget* parent, QVBoxLayout* layout) {
@@ -302,6 +331,7 @@ void ConsoleWindow::widenMessageColumn() {
 
 void ConsoleWindow::refresh() {
     refreshRows();
+    refreshPrinters();
     const QString status = console_.status();
     const int beeps = console_.takeBeeps();
     if (status != status_->text() || beeps > 0) {
@@ -335,6 +365,25 @@ void ConsoleWindow::refreshRows() {
     shownRows_ = rows.size();
     firstShown_ = rows.front();
     grid_->scrollToBottom();  // the newest row in view
+}
+
+void ConsoleWindow::refreshPrinters() {
+    const std::vector<PrinterBoard::Destination> list = board_ ? board_->destinations() : std::vector<PrinterBoard::Destination>();
+    printers_->setVisible(!list.empty());
+    printers_->setRowCount(int(list.size()));
+    for (int r = 0; r < int(list.size()); ++r) {
+        const PrinterBoard::Destination& d = list[size_t(r)];
+        const QStringList cells{d.name, PrinterBoard::kindText(d.kind), QString::number(d.queued),
+                                d.lastDelivery.isValid() ? Console::timeText(d.lastDelivery) : QString(), d.lastError};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (d.failed) {
+                item->setBackground(QColor(255, 205, 205));
+                item->setForeground(QColor(170, 0, 0));
+            }
+            printers_->setItem(r, c, item);
+        }
+    }
 }
 
 void ConsoleWindow::showNotices() {

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace tcpsrv {
 
 class ConsoleActions;
+class PrinterBoard;
 class ReportPreview;
 class StatusLine;
 
@@ -48,7 +49,12 @@ public:
     void setConnections(int connections);
     void setSlotAddress(const QString& address);
 
-    // Pulls rows, status, notices and beeps from the model; queued after every change.
+    // The printers panel: every print destination with its queue, last delivery and last
+    // error; a failed one is red until a ticket goes through again.
+    void setPrinterBoard(PrinterBoard* board);
+
+    // Pulls rows, status, notices, beeps and the printers from the models; queued after
+    // every change.
     void refresh();
 
     // Seams for the operator's dialogs.
@@ -74,7 +80,9 @@ private:
     void buildFields(QWidget* parent, QVBoxLayout* layout);
     void buildButtons(QWidget* parent, QVBoxLayout* layout);
     void buildTray();
+    std::function<void()> refreshTrigger();
     void refreshRows();
+    void refreshPrinters();
     void showNotices();
     void save();
     void print();
@@ -100,6 +108,8 @@ private:
     QLineEdit* connections_ = nullptr;
     QLineEdit* password_ = nullptr;
     QTableWidget* grid_ = nullptr;
+    QTableWidget* printers_ = nullptr;
+    PrinterBoard* board_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* stop_ = nullptr;
     QCheckBox* debug_ = nullptr;

@@ -7,7 +7,7 @@
 #include "core/logs.h"
 #include "core/password_hash.h"
 #include "test_runtime.h"
-#include "ui/console_actions.h"
+#include "no_actions.h"
 #include "ui/console_window.h"
 #include "ui/log_report.h"
 #include "ui/report_preview.h"
@@ -15,14 +15,6 @@
 using namespace tcpsrv;
 
 namespace {
-
-class NoActions : public ConsoleActions {
-public:
-    void startService() override {}
-    void pauseService() override {}
-    void exitProgram() override {}
-    bool setConnectionPassword(const QString&, Failure*) override { return true; }
-};
 
 TEST(Screenshots, ConsoleAndReportPreview) {
     const QString folder = qEnvironmentVariable("TCPSRV_SCREENSHOT_DIR");
