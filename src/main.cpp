@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
+#include <cstdio>
+#include "app/console_face.h"
 #include "app/console_setup.h"
 #include "app/daily_tasks_timer.h"
 #include "app/dispatch_table.h"
@@ -66,11 +68,12 @@ int main(int argc, char** argv) {
     QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
     if (!instanceLock.tryLock(0)) return 0;
 
-    // The console window is not part of this build: without a display the server runs on
-    // Qt's offscreen platform, which still lays out and renders page tickets.
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if ((options.headless || options.renderTickets || noDisplay) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // With a display the console window opens over the core; without one the server runs
+    // headless on Qt's offscreen platform, which still lays out and renders page tickets.
+    const bool window = !options.headless && !options.renderTickets && displayAvailable();
+    if (!options.headless && !options.renderTickets && !window)
+        std::fputs("tcpsrv: no display (DISPLAY and WAYLAND_DISPLAY are not set), running headless\n", stderr);
+    if (!window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(programFolder);
 
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
     platform::Platform services = platform::systemPlatform(config->rebootCommand, config->powerOffCommand);
     if (!options.clockFile.isEmpty()) services.clock = platform::fileClock(QFileInfo(options.clockFile).absoluteFilePath());
     Runtime runtime(config, console, settings, std::move(services));
-    console.setEchoToStderr(true);
+    console.setEchoToStderr(!window);
     runtime.state().setDebugLogging(options.debugLog);
     InitForm(runtime, options.startDelaySeconds);
 
@@ -110,6 +113,14 @@ int main(int argc, char** argv) {
 
     DailyTasksTimer dailyTasks(runtime);
     QObject::connect(&service, &Service::startedListening, &dailyTasks, &DailyTasksTimer::start);
+
+    std::unique_ptr<ConsoleFace> face;
+    if (window) {
+        face = std::make_unique<ConsoleFace>(runtime, service, lifecycle, &tickets.board());
+        QObject::connect(&lifecycle, &ServerLifecycle::ending, face.get(), [&face] { face->ending(); });
+        face->showAtStart();
+    }
+
     service.scheduleStart(options.startDelaySeconds);
     watchSignals([&lifecycle] { lifecycle.stop(StopReason::Terminate); },
                  [&runtime, sources] {

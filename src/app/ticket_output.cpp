@@ -1,17 +1,25 @@
 #include "app/ticket_output.h"
 
+#include "core/printer_board.h"
 #include "printing/print_forms.h"
 #include "printing/printer_sink.h"
 
 namespace tcpsrv {
 
 struct TicketOutput::Parts {
-    explicit Parts(ServerState& state) : sink(state) {}
+    Parts(ServerState& state, std::function<QDateTime()> now) : board(std::move(now)), sink(state) {}
     PrintForms forms;
+    PrinterBoard board;
     PrinterSink sink;
 };
 
-TicketOutput::TicketOutput(Runtime& runtime) : runtime_(runtime), parts_(std::make_unique<Parts>(runtime.state())) {
+TicketOutput::TicketOutput(Runtime& runtime)
+    : runtime_(runtime),
+      parts_(std::make_unique<Parts>(runtime.state(), [clock = runtime.platform().clock] {
+          return clock ? clock->now() : QDateTime::currentDateTime();
+      })) {
+    parts_->board.setConsole(&runtime_.console());
+    parts_->sink.setBoard(&parts_->board);
     runtime_.setPrintForms(&parts_->forms);
     runtime_.setTickets(&parts_->sink);
 }
@@ -23,5 +31,7 @@ TicketOutput::~TicketOutput() {
 }
 
 bool TicketOutput::drain(int timeoutMs) { return parts_->sink.stop(timeoutMs); }
+
+PrinterBoard& TicketOutput::board() { return parts_->board; }
 
 }  // namespace tcpsrv

@@ -4,6 +4,8 @@
 
 namespace tcpsrv {
 
+class PrinterBoard;
+
 // The print forms and the ticket sink of a running server: built at start, registered with
 // the runtime, and stopped (queues drained within a time limit, threads joined) before the
 // application object goes away.
@@ -14,6 +16,8 @@ public:
 
     // Waits at most timeoutMs for the tickets on their way; false when some are left.
     bool drain(int timeoutMs);
+    // The print destinations at a glance; failures and recoveries also reach the console log.
+    PrinterBoard& board();
 
 private:
     struct Parts;

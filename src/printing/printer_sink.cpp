@@ -1,6 +1,8 @@
 #include "printing/printer_sink.h"
 
 #include "core/logs.h"
+#include "core/printer_board.h"
+#include "core/server_state.h"
 #include "printing/page_layout.h"
 #include "printing/page_printers.h"
 #include "printing/page_renderer.h"
@@ -39,17 +41,30 @@ void PrinterSink::submit(const QString& lane, const QString& what, DeliveryQueue
 void PrinterSink::deliver(RawTicket ticket) {
     const QString key = ticket.port.destination.key();
     const QString lane = key.isEmpty() ? ticket.port.name : key;
-    submit(lane, ticket.port.name, [this, ticket = std::move(ticket)] { writeRawTicket(ticket, state_); });
+    const QString shown = key.isEmpty() ? ticket.port.name : ticket.port.name + QStringLiteral(" (") + key + QLatin1Char(')');
+    if (board_)
+        board_->handedOver(shown, ticket.port.destination.kind == PortDestination::Kind::Tcp ? PrinterBoard::Kind::NetworkPrinter
+                                                                                           : PrinterBoard::Kind::Port);
+    submit(lane, ticket.port.name, [this, shown, ticket = std::move(ticket)] {
+        const bool ok = writeRawTicket(ticket, state_);
+        if (!board_) return;
+        if (ok) board_->delivered(shown);
+        else board_->failed(shown, state_.statusMsg.get());
+    });
 }
 
 void PrinterSink::deliver(PageJob job) {
     const QString printer = job.printer;
+    if (board_) board_->handedOver(printer, PrinterBoard::Kind::PagePrinter);
     submit(QStringLiteral("page:") + printer, printer, [this, job = std::move(job)] {
         QString error;
         if (!printPage_(job, &error)) {
             const QString text = QStringLiteral("列印失敗:%1 [%2] %3").arg(job.printer, job.document.name(), error);
             WriteLog(text);
             DispElaMsg(text);
+            if (board_) board_->failed(job.printer, error);
+        } else if (board_) {
+            board_->delivered(job.printer);
         }
     });
 }

@@ -5,6 +5,7 @@
 
 namespace tcpsrv {
 
+class PrinterBoard;
 class ServerState;
 
 // Lays out a page document and sends it to the system printer of its name; false with
@@ -24,6 +25,9 @@ public:
     // Finishes what is queued, then joins the delivery threads.
     ~PrinterSink() override;
 
+    // Every ticket handed over, delivered or failed is told to `board` (null: none).
+    void setBoard(PrinterBoard* board) { board_ = board; }
+
     bool isPrinterInstalled(const QString& printer) override;
     bool isPortReady(const PortRoute& port) override;
     void deliver(RawTicket ticket) override;
@@ -41,6 +45,7 @@ private:
 
     ServerState& state_;
     PagePrinter printPage_;
+    PrinterBoard* board_ = nullptr;
     DeliveryQueue queue_;
 };
 
