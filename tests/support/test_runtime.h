@@ -1,6 +1,6 @@
 #pragma once
 // A Runtime for in-process tests: its own console, settings store and configuration, and
-// the system clock unless a test gives another.
+// the system clock.
 #include <QTemporaryDir>
 #include <memory>
 #include "core/console.h"
@@ -8,15 +8,7 @@
 #include "core/settings_store.h"
 #include "net/runtime.h"
 #include "platform/platform.h"
-
-class TestClock : public tcpsrv::platform::Clock {
-public:
-    QDateTime now() const override { return now_.isValid() ? now_ : QDateTime::currentDateTime(); }
-    void set(const QDateTime& now) { now_ = now; }
-
-private:
-    QDateTime now_;
-};
+#include "platform/system_services.h"
 
 struct TestRuntime {
     explicit TestRuntime(std::shared_ptr<const tcpsrv::ServerConfig> config = std::make_shared<const tcpsrv::ServerConfig>(),
@@ -33,7 +25,7 @@ struct TestRuntime {
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<tcpsrv::platform::Clock> clock = tcpsrv::platform::systemClock();
     tcpsrv::Console console;
     tcpsrv::SettingsStore settings;
     tcpsrv::Runtime runtime;

@@ -105,8 +105,8 @@ TEST_F(ConsoleWindowTest, TitlesFieldsAndTheirTips) {
 }
 
 TEST_F(ConsoleWindowTest, ServiceEventsKeepTheFieldsLive) {
-    t.clock->set(QDateTime(QDate(2026, 3, 4), QTime(13, 14, 15)));
-    window->setClock([this] { return t.clock->now(); });
+    const QDateTime now(QDate(2026, 3, 4), QTime(13, 14, 15));
+    window->setClock([now] { return now; });
     EXPECT_TRUE(child<QPushButton>("cmdStart")->isVisibleTo(window.get()));
     EXPECT_FALSE(child<QPushButton>("cmdStop")->isVisibleTo(window.get()));
 
