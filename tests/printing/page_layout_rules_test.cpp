@@ -1,7 +1,9 @@
 // What a cook reads at a glance, checked on the laid-out documents of every page form:
 // no two texts of a page overlap, nothing lies outside the page or the frame, add-ons
 // follow their dish, continuation pages start with the heading, bold prints bold.
+#include <QFile>
 #include <QFontInfo>
+#include <QProcess>
 #include <QFontMetricsF>
 #include "page_ticket_fixture.h"
 #include "printing/page_kitchen_list.h"
@@ -407,5 +409,65 @@ TEST(PageLayoutRules, LayoutTextListsEveryItemOnALine) {
     EXPECT_EQ(title[9], QStringLiteral("桌次: A5-3"));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("\tline\t")));
 }
+
+}  // namespace
+
+namespace {
+
+// `--render-tickets ... --layout-text` on the embedded database: the service's parameters
+// decide the forms (PrintOrderNoAmt, OPDATE), and every PNG has its layout text beside it.
+class RenderTicketsTest : public PageTicketTest {};
+
+TEST_P(RenderTicketsTest, PicturesCarryTheirLayoutTextAndTheServiceParameters) {
+    addOrder(QStringLiteral("A5-3"), QStringLiteral("A5"), 1, 5, 4);
+    addItems(QStringLiteral("A5-3"), QStringLiteral("12:30:00"),
+             {Item{QStringLiteral("宮保雞丁")}, Item{QStringLiteral("加蛋"), QStringLiteral("A1"), 2, 20, 10}});
+    exec(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID IN ('PrintOrderNoAmt', 'OPDATE')"));
+    exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamName, ParamValue, Remark) VALUES ('PrintOrderNoAmt', '', 'y', '')"));
+    exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamName, ParamValue, Remark) VALUES ('OPDATE', '', '2025/03/04', '')"));
+    setKp(QStringLiteral("PrintOrder"), QStringLiteral("TM-88S1"));
+    setKp(QStringLiteral("OPrinter"), QStringLiteral("RECEIPT"));
+    setKp(QStringLiteral("OPrinter2"), QStringLiteral("PASS"));
+    QFile ini(dir.filePath(QStringLiteral("tcpsrv.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[PARAM]\r\nPORTNO=3599\r\n");
+    ini.close();
+    conn.reset();  // the program opens the file itself
+
+    const QString out = dir.filePath(QStringLiteral("pictures"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TCPSRV_BINARY),
+            {QStringLiteral("--home"), dir.path(), QStringLiteral("--settings"), dir.filePath(QStringLiteral("settings.ini")),
+             QStringLiteral("--layout-text"), QStringLiteral("--render-tickets"), QStringLiteral("A5-3"),
+             QStringLiteral("12:30:00"), out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList pngs = QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(pngs.size(), 2);  // the kitchen list and the order ticket
+    QString all, receipt;
+    for (const QString& png : pngs) {
+        QFile text(png.left(png.size() - 4) + QStringLiteral(".txt"));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << text.fileName().toStdString();
+        const QString content = QString::fromUtf8(text.readAll());
+        for (const QString& line : content.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_EQ(line.split(u'\t').size(), 10) << line.toStdString();
+        all += content;
+        if (png.contains(QStringLiteral("-RECEIPT-")))
+            receipt += content;
+    }
+    // The S1 ticket without amounts (PrintOrderNoAmt "y"), dated with the service's OPDATE,
+    // its title in bold.
+    EXPECT_TRUE(receipt.contains(QStringLiteral("\t15\t1\tblack\t桌次: A5-3\n"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("\t數量\n"))) << receipt.toStdString();
+    EXPECT_FALSE(receipt.contains(QStringLiteral("金額"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("[2025/03/04]"))) << receipt.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\t宮保雞丁\n")));
+}
+
+// The program reads the embedded database of its program folder.
+INSTANTIATE_TEST_SUITE_P(Db, RenderTicketsTest, testing::Values(TicketDb::Sqlite), ticketDbName);
 
 }  // namespace
