@@ -176,6 +176,16 @@ TEST_P(PageLayoutRulesTest, KitchenListRowsKeepTheirBandsAroundRedAndReturnedRow
             EXPECT_NEAR(first->at.x(), offset + 40, 1) << what;
         }
     }
+    // The station slip's red heading and its red rows keep their bands as well.
+    setKp(QStringLiteral("chkPrintKPortRED"), QStringLiteral("Y"));
+    const auto slips = stationSlips(QStringLiteral("外帶-7"), QStringLiteral("12:40:00"), SlipFormSettings());
+    ASSERT_EQ(slips.size(), 1u);
+    const LaidOutDocument slip = layoutDocument(slips[0], QStringLiteral("Arial"));
+    expectClean(slip, "station slip");
+    EXPECT_TRUE(findText(slip, QStringLiteral("KITCHEN     熱炒出菜單-0001"))->red);
+    EXPECT_FALSE(findText(slip, QStringLiteral("宮保雞丁"))->red);
+    EXPECT_TRUE(findText(slip, QStringLiteral("麻婆豆腐!R"))->red);
+    EXPECT_FALSE(findText(slip, QStringLiteral("炒青菜"))->red);
 }
 
 TEST_P(PageLayoutRulesTest, AddOnsSetComponentsAndSeparatorsStayWithTheirDishInMenuOrder) {
