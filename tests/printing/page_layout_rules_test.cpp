@@ -338,6 +338,25 @@ TEST_P(PageLayoutRulesTest, TitlesNumbersAndItemNamesPrintInABoldFace) {
     EXPECT_TRUE(drawnBold(*findText(slip, QStringLiteral(" A5-3  "))));
     const LaidOutDocument item = layoutDocument(docs[1], QStringLiteral("Arial"));
     EXPECT_TRUE(drawnBold(*findText(item, QStringLiteral("宮保雞丁"))));
+
+    // The pack ticket's table name and total.
+    setKp(QStringLiteral("chkPrintOrderTotal"), QStringLiteral("Y"));
+    addOrder(QStringLiteral("外帶-5"), QStringLiteral("外帶"), 90, 0, 1);
+    addItems(QStringLiteral("外帶-5"), QStringLiteral("11:00:00"), {Item{QStringLiteral("蛋炒飯")}});
+    PrintContext packCtx = context();
+    PageDocument pack;
+    ASSERT_TRUE(buildPackTicket(packCtx, ReceiptFormSettings(), QStringLiteral("外帶"), QStringLiteral("5"),
+                                QStringLiteral("11:00:00"), &pack));
+    const LaidOutDocument packed = layoutDocument(pack, QStringLiteral("細明體"));
+    ASSERT_TRUE(findText(packed, QStringLiteral("點單金額:")));
+    EXPECT_TRUE(drawnBold(*findText(packed, QStringLiteral("點單金額:"))));
+    EXPECT_TRUE(drawnBold(*findText(packed, QStringLiteral("外帶 - 5"))));
+
+    // A copy of the framed ticket shows the copy mark beside its number.
+    OrderTicketNumber copy{true, QStringLiteral("0007")};
+    PageDocument ii;
+    ASSERT_TRUE(buildOrderTicketII(packCtx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), copy, &ii));
+    EXPECT_TRUE(findText(layoutDocument(ii, QStringLiteral("細明體")), QStringLiteral("     點菜單號 - 0007 [副本]")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, PageLayoutRulesTest, TICKET_DBS);
