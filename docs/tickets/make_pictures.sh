@@ -31,7 +31,19 @@ INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, TblName, TblSeq, Typ
 (NULL,'B1-1','2025/01/02','19:05:00','B1',1,4,2,'白飯','NS',15,2,30,'1','','PK','POS2','','','','D001','U02','','K1','','',''),
 (NULL,'外帶-12','2025/01/02','11:40:00','外帶',12,4,1,'蛋炒飯','NM',90,2,180,'1','','PK','POS1','','','外帶少油','D002','U01','','K1','外帶','',''),
 (NULL,'外帶-12','2025/01/02','11:40:00','外帶',12,3,2,'烏龍茶','NM',60,2,120,'1','杯','PB','POS1','','','','C001','U01','','B1','外帶','',''),
-(NULL,'外帶-12','2025/01/02','11:52:00','外帶',12,3,1,'烏龍茶','NM',60,-1,-60,'1','杯','PB','POS1','D','','','C001','U01','','B1','外帶','','');
+(NULL,'外帶-12','2025/01/02','11:52:00','外帶',12,3,1,'烏龍茶','NM',60,-1,-60,'1','杯','PB','POS1','D','','','C001','U01','','B1','外帶','',''),
+(NULL,'D3-1','2025/01/02','18:20:00','D3',1,1,1,'宮保雞丁','NM',260,1,260,'1','','PK','POS1','','','','A001','U01','','K1','','',''),
+(NULL,'D3-1','2025/01/02','18:20:00','D3',1,4,2,'白飯','NS',15,2,30,'1','','PK','POS1','','','','D001','U01','','K1','','',''),
+(NULL,'D3-1','2025/01/02','18:20:00','D3',1,4,3,'白飯','NS',15,-1,-15,'1','','PK','POS1','','','','D001','U01','','K1','','',''),
+(NULL,'D3-1','2025/01/02','18:20:00','D3',1,1,4,'麻婆豆腐!R','NM',180,1,180,'1','','PK','POS1','','','','A004','U01','','K1','','',''),
+(NULL,'D3-1','2025/01/02','18:20:00','D3',1,1,5,'炒青菜','NM',120,1,120,'1','','PK','POS1','','','','A003','U01','','K1','','','');
+INSERT INTO ORDERH (OPDate, OrderPID, OrderDate, AreaNo, TblNo, TblName, TblSeq, OrderAmt, CheckNo, BillTime, CustTotal, ServID, UserID, Remark, POSID, StoreID)
+VALUES (NULL, 'C2-1', '2025/01/02', 1, 2, 'C2', 1, 5000, '', '', 12, 'POS1', 'U01', '', 'POS1', '001'),
+       (NULL, 'D3-1', '2025/01/02', 1, 3, 'D3', 1, 575, '', '', 2, 'POS1', 'U01', '', 'POS1', '001');
+INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, TblName, TblSeq, TypeNo, ListNo, ItemName, ItemType, Price, Qty, Amt, PriceType, PriceCap, KPort, POSID, DelMark, KPMark, Remark, ItemCode, OrderUserID, RefCheckNo, RefKPType, ServType, KSMark, StoreID)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
+SELECT NULL, 'C2-1', '2025/01/02', '20:10:00', 'C2', 1, 1, i, '招牌菜' || printf('%02d', i), 'NM', 100, 1, 100, '1', '', 'PK', 'POS1', '', '',
+       CASE WHEN i % 7 = 3 THEN '少油 少鹽 不要香菜 醬汁另外裝' ELSE '' END, '', 'U01', '', 'K1', '', '', '' FROM n;
 SQL
 
 # render NAME ORDERPID ORDERTIME PICK SETTINGS...: the PICK-th picture of the batch.
@@ -51,7 +63,10 @@ render order-s1 A5-3 12:30:00 1 PrintOrder=TM-88S1 OPrinter=RECEIPT chkPrintOrde
 render order-ii A5-3 12:30:00 1 PrintOrder=TM-88II OPrinter=RECEIPT
 render order-raw A5-3 12:30:00 1 PrintOrder=LPT1
 render kitchen-list A5-3 12:30:00 1 OPrinter2=PASS
+render kitchen-list-red D3-1 18:20:00 1 OPrinter2=PASS
 render station-slip A5-3 12:30:00 1 KPrinterType=EPSONTM KPrinter=KITCHEN KPrintList=Y KPrintItem=N
+render station-slip-long-p1 C2-1 20:10:00 1 KPrinterType=EPSONTM KPrinter=KITCHEN KPrintList=Y KPrintItem=N
+render station-slip-long-p2 C2-1 20:10:00 2 KPrinterType=EPSONTM KPrinter=KITCHEN KPrintList=Y KPrintItem=N
 render item-slip A5-3 12:30:00 1 KPrinterType=EPSONTM KPrinter=KITCHEN KPrintList=N KPrintItem=Y
 render item-slip-red B1-1 19:05:00 1 KPrinterType=EPSONTM KPrinter=KITCHEN KPrintList=N KPrintItem=Y
 render station-raw A5-3 12:30:00 1 BPrinterType=LPT1 BPrintList=Y BPrintItem=N

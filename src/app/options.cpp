@@ -25,6 +25,7 @@ const char* kUsage =
     "                      the system time while FILE is missing\n"
     "  --render-tickets ORDERPID ORDERTIME OUTDIR\n"
     "                      write one PNG per page of every ticket the order batch would print\n"
+    "  --layout-text       with --render-tickets: a text file of the laid-out items beside each PNG\n"
     "  --help              show this text\n"
     "  --version           show the version\n";
 
@@ -32,6 +33,7 @@ const char* kUsage =
 
 Options parseOptions(const QStringList& args, int* exitCode) {
     Options o;
+    bool layoutText = false;
     *exitCode = -1;
     auto fail = [&](const QString& message) {
         std::fprintf(stderr, "tcpsrv: %s\n%s", qPrintable(message), kUsage);
@@ -78,10 +80,14 @@ Options parseOptions(const QStringList& args, int* exitCode) {
             o.renderTickets = true;
             o.renderArgs = args.mid(i + 1, 3);
             i += 3;
+        } else if (a == QLatin1String("--layout-text")) {
+            layoutText = true;
         } else {
             return fail(QStringLiteral("unknown option ") + a);
         }
     }
+    if (layoutText && o.renderTickets)
+        o.renderArgs << QStringLiteral("--layout-text");
     return o;
 }
 

@@ -1,7 +1,10 @@
-// `tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR`: pictures of every ticket a
-// stored batch would print with the current settings (an order batch as an order prints
-// it, a return batch as a return does), without a printer and without changing the
-// database (numbers are drawn inside a transaction that is rolled back).
+// `tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR [--layout-text]`: pictures of
+// every ticket a stored batch would print with the current settings (an order batch as an
+// order prints it, a return batch as a return does), without a printer and without changing
+// the database (numbers are drawn inside a transaction that is rolled back). The service
+// values come from the same start a running service makes (PrintOrderNoAmt, OPDATE as the
+// printed business date). With --layout-text every picture gets the text of its laid-out
+// items beside it.
 #include "app/render_tickets.h"
 
 #include <QCoreApplication>
@@ -53,8 +56,9 @@ bool isReturnBatch(DbConnection& db, const QString& orderPID, const QString& ord
 }  // namespace
 
 int runRenderTickets(const ServerConfig& config, SettingsStore& settings, const QStringList& args) {
-    if (args.size() != 3) {
-        say(QStringLiteral("usage: tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR"));
+    const bool layoutText = args.size() == 4 && args[3] == QLatin1String("--layout-text");
+    if (args.size() != 3 && !layoutText) {
+        say(QStringLiteral("usage: tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR [--layout-text]"));
         return 2;
     }
     const QString orderPID = args[0], orderTime = args[1];
@@ -78,7 +82,7 @@ int runRenderTickets(const ServerConfig& config, SettingsStore& settings, const 
     ServerState state;
     Console console;
     PrintForms forms;
-    RenderSink sink(args[2]);
+    RenderSink sink(args[2], layoutText);
     PrintContext ctx{*db,
                      config,
                      *service,
@@ -88,7 +92,8 @@ int runRenderTickets(const ServerConfig& config, SettingsStore& settings, const 
                      forms,
                      sink,
                      businessDate.toString(QStringLiteral("yyyyMMdd")),
-                     businessDate.toString(QStringLiteral("yyyy/MM/dd")),
+                     // what an order request prints: the service's OPDATE
+                     service->curOpDate.isEmpty() ? businessDate.toString(QStringLiteral("yyyy/MM/dd")) : service->curOpDate,
                      now};
     if (isReturnBatch(*db, orderPID, orderTime))
         printReturnBatch(ctx, orderPID, orderTime);

@@ -16,38 +16,50 @@ QString num(double v) { return QString::number(v, 'g', 10); }
 QString PageDocument::pageNumberToken() { return QString(QChar(0xE000)); }
 
 void PageDocument::push(PageOpKind kind, const QString& text, double n0) {
-    PageOp op{kind, text, {}, {n0, 0, 0, 0}, false, nullptr};
+    PageOp op{kind, text, {}, {n0, 0, 0, 0}, false, nullptr, nullptr};
     ops_.push_back(std::move(op));
 }
 
 void PageDocument::pushFlag(PageOpKind kind, bool on) {
-    PageOp op{kind, {}, {}, {0, 0, 0, 0}, on, nullptr};
+    PageOp op{kind, {}, {}, {0, 0, 0, 0}, on, nullptr, nullptr};
     ops_.push_back(std::move(op));
 }
 
 void PageDocument::table(const QString& format, const QString& body, bool fourth) {
-    PageOp op{PageOpKind::Table, body, format, {0, 0, 0, 0}, fourth, nullptr};
+    PageOp op{PageOpKind::Table, body, format, {0, 0, 0, 0}, fourth, nullptr, nullptr};
     ops_.push_back(std::move(op));
 }
 
 void PageDocument::rule(double x1, double x2) {
-    PageOp op{PageOpKind::Rule, {}, {}, {x1, x2, 0, 0}, false, nullptr};
+    PageOp op{PageOpKind::Rule, {}, {}, {x1, x2, 0, 0}, false, nullptr, nullptr};
     ops_.push_back(std::move(op));
 }
 
 void PageDocument::line(double x1, double y1, double x2, double y2) {
-    PageOp op{PageOpKind::Line, {}, {}, {x1, y1, x2, y2}, false, nullptr};
+    PageOp op{PageOpKind::Line, {}, {}, {x1, y1, x2, y2}, false, nullptr, nullptr};
     ops_.push_back(std::move(op));
 }
 
 void PageDocument::rect(double x1, double y1, double x2, double y2) {
-    PageOp op{PageOpKind::Rect, {}, {}, {x1, y1, x2, y2}, false, nullptr};
+    PageOp op{PageOpKind::Rect, {}, {}, {x1, y1, x2, y2}, false, nullptr, nullptr};
     ops_.push_back(std::move(op));
 }
 
 void PageDocument::breakIfBelow(double limit, PageDocument block) {
     PageOp op{PageOpKind::BreakIfBelow, {}, {}, {limit, 0, 0, 0}, false,
-              std::make_shared<const PageDocument>(std::move(block))};
+              std::make_shared<const PageDocument>(std::move(block)), nullptr};
+    ops_.push_back(std::move(op));
+}
+
+void PageDocument::breakIfBelow(double limit, PageDocument block, PageDocument keep, double bottom) {
+    PageOp op{PageOpKind::BreakIfBelow, {}, {}, {limit, bottom, 0, 0}, false,
+              std::make_shared<const PageDocument>(std::move(block)), std::make_shared<const PageDocument>(std::move(keep))};
+    ops_.push_back(std::move(op));
+}
+
+void PageDocument::pageHead(PageDocument block) {
+    PageOp op{PageOpKind::PageHead, {}, {}, {0, 0, 0, 0}, false, std::make_shared<const PageDocument>(std::move(block)),
+              nullptr};
     ops_.push_back(std::move(op));
 }
 
@@ -104,12 +116,22 @@ void PageDocument::dumpInto(QStringList& out, const QString& indent) const {
             line = QStringLiteral("rect %1 %2 %3 %4").arg(num(op.n[0]), num(op.n[1]), num(op.n[2]), num(op.n[3]));
             break;
         case PageOpKind::TableBorder: line = QStringLiteral("border ") + num(op.n[0]); break;
-        case PageOpKind::BreakIfBelow: line = QStringLiteral("if y > ") + num(op.n[0]); break;
+        case PageOpKind::BreakIfBelow:
+            line = QStringLiteral("if y > ") + num(op.n[0]) +
+                   (op.keep ? QStringLiteral(" or end > ") + num(op.n[1]) : QString());
+            break;
+        case PageOpKind::MarkLine: line = QStringLiteral("markline"); break;
+        case PageOpKind::LeftEdge: line = QStringLiteral("left ") + num(op.n[0]); break;
+        case PageOpKind::PageHead: line = QStringLiteral("pagehead"); break;
         }
         line.replace(pageNumberToken(), QStringLiteral("{page}"));
         out << indent + line;
         if (op.block)
             op.block->dumpInto(out, indent + QStringLiteral("  "));
+        if (op.keep) {
+            out << indent + QStringLiteral("then");
+            op.keep->dumpInto(out, indent + QStringLiteral("  "));
+        }
     }
 }
 

@@ -36,7 +36,12 @@ enum class PageOpKind {
     Line,           // x1, y1, x2, y2
     Rect,           // x1, y1, x2, y2
     TableBorder,    // number: border code of the following tables
-    BreakIfBelow,   // number: when the current Y is greater, the block is laid out
+    BreakIfBelow,   // limit, bottom: when the current Y is greater than the limit, or the kept
+                    // content would end below the bottom, the block is laid out; then the content
+    MarkLine,       // the printer line at the current Y takes the colour of the device font in
+                    // effect (red or black); nothing is written and the position stays
+    LeftEdge,       // number: where X returns after a line end or a table
+    PageHead,       // block: laid out at the top of every page the layout starts by itself
 };
 
 struct PageOp {
@@ -46,6 +51,7 @@ struct PageOp {
     double n[4] = {0, 0, 0, 0};
     bool flag = false;
     std::shared_ptr<const PageDocument> block;
+    std::shared_ptr<const PageDocument> keep;
 };
 
 class PageDocument {
@@ -79,7 +85,20 @@ public:
     void rect(double x1, double y1, double x2, double y2);
     void tableBorder(int code) { push(PageOpKind::TableBorder, {}, code); }
     // When the current Y is greater than `limit` at this point, `block` is laid out here.
+    // With `keep`, the block is also laid out when `keep` would end below `bottom`; `keep`
+    // follows in either case (a row that must fit inside a frame).
     void breakIfBelow(double limit, PageDocument block);
+    void breakIfBelow(double limit, PageDocument block, PageDocument keep, double bottom);
+    // The colour mark of a slip printer: the printer line at the current Y prints in the
+    // colour of the current device font ("8 cpi (RED)" red, "8 cpi" black) until another
+    // mark; the position does not move, so the row written next keeps its own band.
+    void markLine() { push(PageOpKind::MarkLine); }
+    // The left edge X returns to after a line end or a table (the form's offset); X moves there.
+    void leftEdge(double x) { push(PageOpKind::LeftEdge, {}, x); }
+    // The heading block of continuation pages: every page the layout starts because the
+    // previous one is full begins with `block`, laid out with the style in effect at that
+    // point saved and restored around it.
+    void pageHead(PageDocument block);
 
     // The column separator of table bodies: "|" on the print forms, "#" in the report preview.
     void setColumnSeparator(QChar separator) { columnSeparator_ = separator; }

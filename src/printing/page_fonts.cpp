@@ -7,6 +7,10 @@ namespace tcpsrv {
 
 namespace {
 
+// Noto CJK has real bold faces; the AR PL faces (one weight each) stay behind them for a
+// machine without Noto.
+const QString kSerifCJK = QStringLiteral("Noto Serif CJK TC");
+const QString kSansCJK = QStringLiteral("Noto Sans CJK TC");
 const QString kMing = QStringLiteral("AR PL UMing TW");
 const QString kKai = QStringLiteral("AR PL UKai TW");
 const QString kSans = QStringLiteral("Liberation Sans");
@@ -15,18 +19,18 @@ const QString kSans = QStringLiteral("Liberation Sans");
 
 QStringList substituteFamilies(const QString& fontName) {
     static const QHash<QString, QStringList> table = {
-        {QStringLiteral("細明體"), {kMing}},
-        {QStringLiteral("新細明體"), {kMing}},
-        {QStringLiteral("標楷體"), {kKai, kMing}},
-        {QStringLiteral("Arial"), {kSans, kMing}},
-        {QStringLiteral("8 cpi"), {kMing}},
-        {QStringLiteral("8 cpi (RED)"), {kMing}},
+        {QStringLiteral("細明體"), {kSerifCJK, kMing}},
+        {QStringLiteral("新細明體"), {kSerifCJK, kMing}},
+        {QStringLiteral("標楷體"), {kKai, kSerifCJK, kMing}},
+        {QStringLiteral("Arial"), {kSans, kSansCJK, kMing}},
+        {QStringLiteral("8 cpi"), {kSansCJK, kMing}},
+        {QStringLiteral("8 cpi (RED)"), {kSansCJK, kMing}},
     };
     const auto found = table.constFind(fontName.trimmed());
     if (found != table.constEnd())
         return *found;
     // An unknown name is used as it is, with the Chinese face behind it.
-    return {fontName.trimmed(), kMing};
+    return {fontName.trimmed(), kSerifCJK, kMing};
 }
 
 DeviceFont deviceFontOf(const QString& fontName) {

@@ -6,8 +6,9 @@
 namespace tcpsrv {
 
 // The fonts the tickets name, mapped to installed ones through one table: the Ming-style
-// Chinese fonts to AR PL UMing, the Kai-style one to AR PL UKai, Arial to the metric-
-// compatible Liberation Sans (with a Chinese fallback for mixed text).
+// Chinese fonts to Noto Serif CJK TC (which has a real bold face; AR PL UMing behind it),
+// the Kai-style one to AR PL UKai, Arial to the metric-compatible Liberation Sans with
+// Noto Sans CJK TC for the Chinese characters, the printer's device fonts to Noto Sans CJK.
 QStringList substituteFamilies(const QString& fontName);
 
 // Device fonts of the slip and receipt printers. "8 cpi (RED)" prints red and "8 cpi"

@@ -123,8 +123,7 @@ void layoutShortItemSlip(SlipLayout& run, const std::vector<OrderItemRow>& rows,
     if (itemRed && row.Qty > 0) {
         doc.fontName(page::kBlackFont);
         doc.fontSize(8);
-        doc.text(QStringLiteral(" \r\n"));
-        doc.moveY(-200);
+        doc.markLine();  // back to black print, without moving
         doc.fontName(kArial);
     }
     doc.moveY(20);

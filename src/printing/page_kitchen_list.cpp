@@ -6,6 +6,7 @@
 #include "db/numbering.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
+#include "printing/dish_groups.h"
 #include "printing/page_ticket_common.h"
 #include "printing/print_forms.h"
 #include "printing/print_notice.h"
@@ -20,7 +21,6 @@ using page::num;
 namespace {
 
 const QString kProc = QStringLiteral("Print_KList");
-const QString kTenSpaces = QStringLiteral("          \r\n");
 
 QString itemsSql(const SlipFormSettings& s, const QString& orderPID, const QString& orderTime) {
     if (s.KPSortByType == QLatin1String("Y"))
@@ -40,6 +40,14 @@ QString itemsSql(const SlipFormSettings& s, const QString& orderPID, const QStri
            QStringLiteral("   AND ( Left(RefKPType, 1) = 'K'      OR RefKPType = 'AK' ) ") +
            QStringLiteral("   AND KPort <> '補單'    AND Left(ItemName, 1) <> '^' ") +
            QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime) + QStringLiteral("   ORDER BY ListNO");
+}
+
+// The rows of the summed query in ListNo order: the dishes and the rows that follow them.
+QString summedBatchSql(const QString& orderPID, const QString& orderTime) {
+    return QStringLiteral(" SELECT * From ORDERI Where OPDate Is Null   AND OrderPID = ") + QuotStr(orderPID) +
+           QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime) +
+           QStringLiteral("   AND ( Left(RefKPType, 1) = 'K'      OR RefKPType = 'AK' ) ") +
+           QStringLiteral("   AND Left(ItemName, 1) <> '^'    ORDER BY ListNO");
 }
 
 QString listNumber(PrintContext& ctx, const QString& orderTime) {
@@ -93,6 +101,14 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
         ErrLogBox(kProc, failure);
     if (rows.empty())
         return false;
+    if (s.KPSortByType == QLatin1String("Y")) {
+        // Summed in menu order, each dish still followed by its add-ons and set components.
+        std::vector<OrderItemRow> batch;
+        if (!readOrderItems(ctx.db, summedBatchSql(orderPID, orderTime), &batch, &failure))
+            ErrLogBox(kProc, failure);
+        if (!batch.empty())
+            rows = keepDishesTogether(batch, rows, true, true);
+    }
 
     const double left = s.TMXLT, right = s.TMXLT + page::kRuleWidth;
     const bool noAmt = s.chkKListNoAmt == QLatin1String("Y");
@@ -100,6 +116,7 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
     doc.docName(QStringLiteral("[菜口單][出單機_") + printer + QStringLiteral("][桌次_") + header.OrderPID +
                 QStringLiteral("] 時間: ") + orderTime);
     doc.startDoc();
+    doc.leftEdge(s.TMXLT);
     doc.fontName(page::kReceiptFont);
     const QString number = listNumber(ctx, orderTime);
     doc.align(PageDocument::kAlignCenter);
@@ -114,17 +131,16 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
     const QString key = s.chkNoSeqNo == QLatin1String("Y") ? header.TblName : orderPID;
     static const QStringList takeAwayPrefixes = {QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送")};
     if (takeAwayPrefixes.contains(orderPID.left(2))) {
+        // The title's printer line is marked red, then black again; neither mark moves.
         doc.bold(false);
         doc.fontName(page::kRedFont);
         doc.fontSize(8);
-        doc.text(QStringLiteral(" \r\n"));
-        doc.moveY(-250);
+        doc.markLine();
         doc.fontSize(17);
         doc.paragraph(QStringLiteral("(菜口單) ") + key);
         doc.fontName(page::kBlackFont);
         doc.fontSize(8);
-        doc.text(QStringLiteral(" \r\n"));
-        doc.moveY(-300);
+        doc.markLine();
     } else {
         doc.fontSize(17);
         doc.bold(false);
@@ -143,6 +159,19 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
     doc.paragraph(QStringLiteral(" 點 單: ") + orderTime.left(5) + QStringLiteral("    人員: ") + rows.front().OrderUserID.left(10));
     doc.paragraph(QStringLiteral(" 客 數: ") + num(header.CustTotal));
     page::itemTableHeading(doc, left, right, noAmt, QStringLiteral("<2050|^650|>880"));
+    PageDocument head;
+    head.setY(200);
+    head.align(PageDocument::kAlignCenter);
+    head.fontName(page::kReceiptFont);
+    head.fontSize(17);
+    head.bold(false);
+    head.paragraph(QStringLiteral("(菜口單) ") + key + QStringLiteral(" (續)"));
+    head.fontSize(10);
+    head.lineSpacing(110);
+    if (s.chkNoSeqNo != QLatin1String("Y"))
+        head.paragraph(QStringLiteral(" 單 號: ") + number);
+    page::itemTableHeading(head, left, right, noAmt, QStringLiteral("<2050|^650|>880"));
+    doc.pageHead(std::move(head));
     doc.lineSpacing(110);
     doc.align(PageDocument::kAlignCenter);
     doc.bold(false);
@@ -153,11 +182,11 @@ bool buildKitchenList(PrintContext& ctx, const SlipFormSettings& s, const QStrin
         doc.rule(0, 3000);
         doc.moveY(200);
     };
+    // The red row mark: the row's printer line red before it, black again after it.
     const auto redMark = [&doc, &s](const QString& font) {
         doc.fontName(font);
         doc.fontSize(8);
-        doc.text(kTenSpaces);
-        doc.moveY(-300);
+        doc.markLine();
         doc.fontName(page::kReceiptFont);
         doc.fontSize(s.KPListFontSize);
     };

@@ -1,6 +1,7 @@
 #include "printing/page_layout.h"
 
 #include <QFontMetricsF>
+#include <limits>
 #include <map>
 #include <memory>
 #include "printing/page_fonts.h"
@@ -47,17 +48,52 @@ QStringList wrapText(const QFontMetricsF& fm, const QString& text, double width)
     return lines;
 }
 
+// The marker a cell text starts with (" -> ", " >> ", "-" of a set component, leading
+// spaces): wrapped lines hang under the first character after it.
+int hangingPrefixLength(const QString& text) {
+    int i = 0;
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
+    for (const QString marker : {QStringLiteral("->"), QStringLiteral(">>"), QStringLiteral("-")}) {
+        if (QStringView(text).mid(i).startsWith(marker)) {
+            i += int(marker.size());
+            break;
+        }
+    }
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
+    return i < text.size() ? i : 0;
+}
+
+struct WrappedCell {
+    QStringList lines;
+    double hang = 0;  // X offset of every line after the first
+};
+
+WrappedCell wrapCell(const QFontMetricsF& fm, const QString& text, double width) {
+    const int prefix = hangingPrefixLength(text);
+    const double hang = prefix > 0 ? fm.horizontalAdvance(text.left(prefix)) : 0;
+    if (width <= 0 || fm.horizontalAdvance(text) <= width || prefix == 0 || hang > width / 2)
+        return {wrapText(fm, text, width), 0};
+    QStringList lines = wrapText(fm, text.mid(prefix), width - hang);
+    lines.first().prepend(text.left(prefix));
+    return {lines, hang};
+}
+
 class Engine {
 public:
-    Engine(const QString& baseFont, const PageGeometry& geometry) : fontName_(baseFont) {
+    Engine(const QString& baseFont, const PageGeometry& geometry) {
+        style_.fontName = baseFont;
         out_.geometry = geometry;
         out_.pages.emplace_back();
     }
 
     void run(const PageDocument& doc) {
+        const QChar outer = separator_;
         separator_ = doc.columnSeparator();
         for (const PageOp& op : doc.ops())
             apply(op);
+        separator_ = outer;
     }
 
     LaidOutDocument finish(const PageDocument& doc) {
@@ -74,15 +110,30 @@ private:
         bool red;
     };
 
+    // What a font, alignment or spacing operation changes.
+    struct Style {
+        QString fontName;
+        double size = 10;
+        bool bold = false, underline = false;
+        int align = PageDocument::kAlignLeft;
+        double lineSpacing = 100, extraSpacing = 0, spacing = 0;
+        int border = 10;
+        double leftEdge = 0;
+    };
+
     const FontInfo& font() {
-        const QString key = QStringLiteral("%1|%2|%3|%4").arg(fontName_).arg(size_).arg(bold_).arg(underline_);
+        const QString key =
+            QStringLiteral("%1|%2|%3|%4").arg(style_.fontName).arg(style_.size).arg(style_.bold).arg(style_.underline);
         auto found = fonts_.find(key);
         if (found == fonts_.end())
-            found = fonts_.emplace(key, std::make_unique<FontInfo>(pageFont(fontName_, size_, bold_, underline_))).first;
+            found = fonts_
+                        .emplace(key, std::make_unique<FontInfo>(
+                                          pageFont(style_.fontName, style_.size, style_.bold, style_.underline)))
+                        .first;
         return *found->second;
     }
 
-    double lineHeight() { return font().metrics.lineSpacing() * lineSpacing_ / 100.0; }
+    double lineHeight() { return font().metrics.lineSpacing() * style_.lineSpacing / 100.0; }
     double width() const { return out_.geometry.width; }
     LaidOutPage& page() { return out_.pages.back(); }
 
@@ -93,13 +144,33 @@ private:
 
     void newPage() {
         out_.pages.emplace_back();
-        x_ = 0;
+        x_ = style_.leftEdge;
         y_ = 0;
+    }
+
+    // A page started because the last one is full: it begins with the page head.
+    void continuePage() {
+        if (measuring_) {
+            overflowed_ = true;
+            return;
+        }
+        newPage();
+        if (!head_ || inHead_)
+            return;
+        const Style saved = style_;
+        const bool red = markRed_;
+        markRed_ = false;
+        inHead_ = true;
+        run(*head_);
+        inHead_ = false;
+        style_ = saved;
+        markRed_ = red;
+        x_ = style_.leftEdge;
     }
 
     void ensureRoom(double height) {
         if (y_ > 0 && y_ + height > out_.geometry.height)
-            newPage();
+            continuePage();
     }
 
     // The colour of text drawn now with its middle at `middle`: red in the red device
@@ -110,11 +181,11 @@ private:
             if (it->page == pageIndex && middle >= it->top && middle < it->bottom)
                 return it->red;
         }
-        return false;
+        return markRed_;
     }
 
     void addText(double x, double top, const QString& text, const FontInfo& info) {
-        const DeviceFont device = deviceFontOf(fontName_);
+        const DeviceFont device = deviceFontOf(style_.fontName);
         const double height = info.metrics.height();
         if (device == DeviceFont::Red || device == DeviceFont::Black)
             bands_.push_back({int(out_.pages.size()) - 1, top, top + lineHeight(), device == DeviceFont::Red});
@@ -124,14 +195,14 @@ private:
             item.at = QPointF(x, top + info.metrics.ascent());
             item.text = text;
             item.font = info.font;
-            item.red = device == DeviceFont::Red || redAt(top + height / 2);
+            item.red = device == DeviceFont::Red || (device == DeviceFont::None && redAt(top + height / 2));
             page().items.push_back(std::move(item));
         }
         touch(top + height);
     }
 
     void writeLine(const QString& segment, bool lineEnds) {
-        if (deviceFontOf(fontName_) == DeviceFont::Control) {
+        if (deviceFontOf(style_.fontName) == DeviceFont::Control) {
             if (segment.contains(u'C'))
                 out_.buzzer = true;
             return;
@@ -139,7 +210,7 @@ private:
         const FontInfo& info = font();
         const double lh = lineHeight();
         ensureRoom(lh);
-        const bool centred = align_ == PageDocument::kAlignCenter;
+        const bool centred = style_.align == PageDocument::kAlignCenter;
         const double left = centred ? 0 : x_;
         const QStringList pieces = wrapText(info.metrics, segment, width() - left);
         for (int i = 0; i < pieces.size(); ++i) {
@@ -147,11 +218,11 @@ private:
             const double px = centred ? std::max(0.0, (width() - w) / 2) : left;
             addText(px, y_, pieces[i], info);
             if (i + 1 < pieces.size()) {
-                y_ += lh + spacing_;
+                y_ += lh + style_.spacing;
                 ensureRoom(lh);
             } else if (lineEnds) {
-                y_ += lh + spacing_;
-                x_ = 0;
+                y_ += lh + style_.spacing;
+                x_ = style_.leftEdge;
             } else {
                 x_ = px + w;
             }
@@ -185,7 +256,7 @@ private:
     // with lines between the columns; 7, 10 and any other code the full grid.
     void drawBorders(double x0, double top, double bottom, const TableFormat& format, bool firstRow) {
         const double x1 = x0 + format.width();
-        const int code = border_;
+        const int code = style_.border;
         if (code == 0)
             return;
         if (code == 4) {
@@ -206,6 +277,8 @@ private:
         }
     }
 
+    // A table starts at the current position whatever the alignment (the alignment
+    // applies to text and paragraphs; the cells align by their format).
     void addTable(const PageOp& op) {
         TableFormat format;
         QString error;
@@ -218,32 +291,33 @@ private:
         const auto rows = parseTableBody(body, int(format.columns.size()), separator_);
         const FontInfo& info = font();
         const double lh = lineHeight();
-        const double x0 = align_ == PageDocument::kAlignCenter ? std::max(0.0, (width() - format.width()) / 2) : x_;
+        const double x0 = x_;
         bool firstRow = true;
         for (const QStringList& cells : rows) {
-            std::vector<QStringList> lines;
+            std::vector<WrappedCell> lines;
             int lineCount = 1;
             for (size_t c = 0; c < format.columns.size(); ++c) {
-                lines.push_back(wrapText(info.metrics, cells[int(c)], format.columns[c].width - 2 * kCellPadding));
-                lineCount = std::max(lineCount, int(lines.back().size()));
+                lines.push_back(wrapCell(info.metrics, cells[int(c)], format.columns[c].width - 2 * kCellPadding));
+                lineCount = std::max(lineCount, int(lines.back().lines.size()));
             }
-            const double rowHeight = lineCount * lh + extraSpacing_;
+            const double rowHeight = lineCount * lh + style_.extraSpacing;
             if (y_ > 0 && y_ + rowHeight > out_.geometry.height) {
-                newPage();
+                continuePage();
                 firstRow = true;
             }
             const double top = y_;
             double cx = x0;
             for (size_t c = 0; c < format.columns.size(); ++c) {
                 const TableColumn& column = format.columns[c];
-                for (int i = 0; i < lines[c].size(); ++i) {
-                    const double w = info.metrics.horizontalAdvance(lines[c][i]);
-                    double px = cx + kCellPadding;
+                const WrappedCell& cell = lines[c];
+                for (int i = 0; i < cell.lines.size(); ++i) {
+                    const double w = info.metrics.horizontalAdvance(cell.lines[i]);
+                    double px = cx + kCellPadding + (i > 0 ? cell.hang : 0);
                     if (column.align == CellAlign::Center)
                         px = cx + (column.width - w) / 2;
                     else if (column.align == CellAlign::Right)
                         px = cx + column.width - kCellPadding - w;
-                    addText(px, top + extraSpacing_ / 2 + i * lh, lines[c][i], info);
+                    addText(px, top + style_.extraSpacing / 2 + i * lh, cell.lines[i], info);
                 }
                 cx += column.width;
             }
@@ -252,7 +326,35 @@ private:
             y_ = top + rowHeight;
             touch(y_);
         }
-        x_ = 0;
+        x_ = style_.leftEdge;
+    }
+
+    // Where `doc` would end when laid out here, or +infinity when it would not fit on the
+    // page; nothing of the trial stays.
+    double measureEnd(const PageDocument& doc) {
+        const Style style = style_;
+        const double x = x_, y = y_;
+        const size_t pages = out_.pages.size(), items = page().items.size(), bands = bands_.size();
+        const double bottom = page().bottom;
+        const bool red = markRed_, buzzer = out_.buzzer, outer = measuring_, overflowed = overflowed_;
+        const qsizetype problems = out_.problems.size();
+        measuring_ = true;
+        overflowed_ = false;
+        run(doc);
+        const double end = overflowed_ || out_.pages.size() != pages ? std::numeric_limits<double>::infinity() : y_;
+        out_.pages.resize(pages);
+        page().items.resize(items);
+        page().bottom = bottom;
+        bands_.resize(bands);
+        out_.problems = out_.problems.mid(0, problems);
+        style_ = style;
+        x_ = x;
+        y_ = y;
+        markRed_ = red;
+        out_.buzzer = buzzer;
+        measuring_ = outer;
+        overflowed_ = overflowed;
+        return end;
     }
 
     void apply(const PageOp& op) {
@@ -261,15 +363,20 @@ private:
         case PageOpKind::StartDoc:
         case PageOpKind::EndDoc:
             break;
-        case PageOpKind::NewPage: newPage(); break;
-        case PageOpKind::FontName: fontName_ = op.text; break;
-        case PageOpKind::FontSize: size_ = op.n[0] > 0 ? op.n[0] : 10; break;
-        case PageOpKind::FontBold: bold_ = op.flag; break;
-        case PageOpKind::FontUnderline: underline_ = op.flag; break;
-        case PageOpKind::Align: align_ = int(op.n[0]); break;
-        case PageOpKind::LineSpacing: lineSpacing_ = op.n[0] > 0 ? op.n[0] : 100; break;
-        case PageOpKind::ExtraSpacing: extraSpacing_ = std::max(0.0, op.n[0]); break;
-        case PageOpKind::Spacing: spacing_ = std::max(0.0, op.n[0]); break;
+        case PageOpKind::NewPage:
+            if (measuring_)
+                overflowed_ = true;
+            else
+                newPage();
+            break;
+        case PageOpKind::FontName: style_.fontName = op.text; break;
+        case PageOpKind::FontSize: style_.size = op.n[0] > 0 ? op.n[0] : 10; break;
+        case PageOpKind::FontBold: style_.bold = op.flag; break;
+        case PageOpKind::FontUnderline: style_.underline = op.flag; break;
+        case PageOpKind::Align: style_.align = int(op.n[0]); break;
+        case PageOpKind::LineSpacing: style_.lineSpacing = op.n[0] > 0 ? op.n[0] : 100; break;
+        case PageOpKind::ExtraSpacing: style_.extraSpacing = std::max(0.0, op.n[0]); break;
+        case PageOpKind::Spacing: style_.spacing = std::max(0.0, op.n[0]); break;
         case PageOpKind::SetX: x_ = std::max(0.0, op.n[0]); break;
         case PageOpKind::SetY: y_ = std::max(0.0, op.n[0]); break;
         case PageOpKind::MoveY: y_ = std::max(0.0, y_ + op.n[0]); break;
@@ -287,11 +394,28 @@ private:
             page().items.push_back(std::move(item));
             break;
         }
-        case PageOpKind::TableBorder: border_ = int(op.n[0]); break;
-        case PageOpKind::BreakIfBelow:
-            if (y_ > op.n[0] && op.block)
+        case PageOpKind::TableBorder: style_.border = int(op.n[0]); break;
+        case PageOpKind::BreakIfBelow: {
+            bool breaks = y_ > op.n[0];
+            if (!breaks && op.keep)
+                breaks = measureEnd(*op.keep) > op.n[1];
+            if (breaks && op.block)
                 run(*op.block);
+            if (op.keep)
+                run(*op.keep);
             break;
+        }
+        case PageOpKind::MarkLine: {
+            const DeviceFont device = deviceFontOf(style_.fontName);
+            if (device == DeviceFont::Red || device == DeviceFont::Black)
+                markRed_ = device == DeviceFont::Red;
+            break;
+        }
+        case PageOpKind::LeftEdge:
+            style_.leftEdge = std::max(0.0, op.n[0]);
+            x_ = style_.leftEdge;
+            break;
+        case PageOpKind::PageHead: head_ = op.block; break;
         }
     }
 
@@ -299,13 +423,12 @@ private:
     std::map<QString, std::unique_ptr<FontInfo>> fonts_;
     std::vector<Band> bands_;
     QChar separator_ = u'|';
-    QString fontName_;
-    double size_ = 10;
-    bool bold_ = false, underline_ = false;
-    int align_ = PageDocument::kAlignLeft;
-    double lineSpacing_ = 100, extraSpacing_ = 0, spacing_ = 0;
-    int border_ = 10;
+    Style style_;
     double x_ = 0, y_ = 0;
+    bool markRed_ = false;
+    std::shared_ptr<const PageDocument> head_;
+    bool inHead_ = false;
+    bool measuring_ = false, overflowed_ = false;
 };
 
 }  // namespace

@@ -11,11 +11,11 @@
 namespace tcpsrv {
 
 // The printable area the layout fills, in twips. The default is the receipt and slip
-// printers' page: about 70 mm wide, room for the 3800-twip frame of the order ticket with
-// the 90-twip receipt offset, within the 72 mm an 80 mm roll prints; as long as an A4
-// sheet (roll printers cut after the last line anyway).
+// printers' page: about 72.7 mm wide, room for the 3800-twip frame of the order ticket with
+// the largest receipt offset (300) and its line; as long as an A4 sheet (roll printers cut
+// after the last line anyway).
 struct PageGeometry {
-    double width = 4000;
+    double width = 4120;
     double height = 16838;
 };
 
@@ -45,12 +45,15 @@ struct LaidOutDocument {
 };
 
 // Places the operations the way the tickets rely on: text and paragraphs advance Y by the
-// line height (font height times the line spacing, plus the spacing value); X returns to
-// the left edge after a line end; centred text is centred on the page width; a table
-// starts at the current X (or is centred when the alignment is centred), wraps text inside
-// its cells, draws the border of the current border code and leaves Y below itself; text
-// or a row that does not fit continues on a new page. Each document starts from the print
-// form's load state: `baseFont` at 10 points, left aligned, single spacing, border 10.
+// line height (the font's measured line spacing times the line spacing percent, plus the
+// spacing value); X returns to the left edge after a line end; centred text is centred on
+// the page width; a table starts at the current position whatever the alignment, wraps
+// text inside its cells (a cell starting with a marker such as " -> " hangs its further
+// lines under the first character after it), draws the border of the current border code
+// and leaves Y below itself; text or a row that does not fit continues on a new page,
+// which starts with the document's page head. A colour mark changes the printer line's
+// colour without moving. Each document starts from the print form's load state:
+// `baseFont` at 10 points, left aligned, single spacing, border 10.
 // Needs a QGuiApplication (font metrics).
 LaidOutDocument layoutDocument(const PageDocument& doc, const QString& baseFont,
                                const PageGeometry& geometry = PageGeometry());

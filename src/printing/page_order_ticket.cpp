@@ -48,11 +48,17 @@ QStringList orderRemarkLines(DbConnection& db, const QString& procedure) {
     return lines;
 }
 
+// Printed beside the number of a ticket printed again as a copy (PrintOrderCopy).
+const QString kCopyMark = QStringLiteral("[副本]");
+
 // A ticket number text: the form's caption and the number, or "" when a copy has no
-// ticket to repeat.
+// ticket to repeat; a copy carries the copy mark beside it.
 QString ticketText(PrintContext& ctx, const QString& caption, OrderTicketNumber& number) {
     const QString text = takeOrderTicketNumber(ctx, number);
-    return text.isEmpty() ? QString() : caption + text;
+    const QString shown = text.isEmpty() ? QString() : caption + text;
+    if (!number.copy)
+        return shown;
+    return shown.isEmpty() ? kCopyMark : shown + u' ' + kCopyMark;
 }
 
 }  // namespace
@@ -88,6 +94,7 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
 
     PageDocument doc;
     doc.startDoc();
+    doc.leftEdge(left);
     doc.align(PageDocument::kAlignCenter);
     doc.setY(200);
     doc.setX(500 + s.TMXLT);
@@ -125,6 +132,23 @@ bool buildOrderTicketS1(PrintContext& ctx, const ReceiptFormSettings& s, const Q
              QStringLiteral("\r\n"));
     doc.moveY(50);
     page::itemTableHeading(doc, left, right, noAmt, QStringLiteral("<2250|^700|>700"));
+    // A ticket longer than the paper repeats its heading on the next page.
+    PageDocument head;
+    head.setY(200);
+    head.align(PageDocument::kAlignCenter);
+    head.fontName(page::kReceiptFont);
+    head.fontSize(15);
+    head.bold(true);
+    head.paragraph((noSeq ? QStringLiteral("桌名: ") + header.TblName : QStringLiteral("桌次: ") + orderPID) +
+                   QStringLiteral(" (續)"));
+    head.bold(false);
+    if (!noSeq && !ticket.isEmpty()) {
+        head.fontSize(12);
+        head.paragraph(ticket);
+    }
+    head.moveY(50);
+    page::itemTableHeading(head, left, right, noAmt, QStringLiteral("<2250|^700|>700"));
+    doc.pageHead(std::move(head));
 
     doc.align(PageDocument::kAlignCenter);
     doc.fontSize(s.PrintOrderFontSize);
@@ -253,6 +277,7 @@ struct FrameValues {
 
 void orderHead(PageDocument& doc, const FrameValues& v) {
     const double right = 3800 + v.left;
+    doc.leftEdge(v.left);
     doc.lineSpacing(100);
     doc.extraSpacing(50);
     doc.rect(v.left, 100, right, 8100);
@@ -279,11 +304,14 @@ void orderHead(PageDocument& doc, const FrameValues& v) {
     doc.table(QStringLiteral("^550|<1900|>600|<700;"), QStringLiteral("項|品   名|數量|備註;"));
 }
 
+// The tail's Y (frame bottom 8100 less 250): item rows end above it.
+constexpr double kFrameRowsEnd = 7850;
+
 void orderTail(PageDocument& doc, const FrameValues& v) {
     doc.bold(false);
     doc.align(PageDocument::kAlignLeft);
     doc.fontSize(10);
-    doc.setY(7850);
+    doc.setY(kFrameRowsEnd);
     doc.setX(50 + v.left);
 }
 
@@ -321,11 +349,13 @@ bool buildOrderTicketII(PrintContext& ctx, const ReceiptFormSettings& s, const Q
     const QString format = QStringLiteral("^500|<2000|>600|<700;");
     doc.tableBorder(4);
     for (const OrderItemRow& row : rows) {
-        doc.breakIfBelow(7400, pageBreak);
-        doc.tableBorder(0);
-        doc.align(PageDocument::kAlignCenter);
-        doc.fontSize(10);
-        doc.bold(false);
+        // The row with its remark: a new page before it past Y 7400, or when it would not
+        // end above the tail inside the frame.
+        PageDocument item;
+        item.tableBorder(0);
+        item.align(PageDocument::kAlignCenter);
+        item.fontSize(10);
+        item.bold(false);
         QString name = row.ItemName;
         if (row.ItemType == QLatin1String("S2") || row.ItemType == QLatin1String("SX"))
             name = QStringLiteral(" -") + name;
@@ -333,10 +363,11 @@ bool buildOrderTicketII(PrintContext& ctx, const ReceiptFormSettings& s, const Q
             name = QStringLiteral(" (") + name + QStringLiteral(") ");
         if (!row.PriceCap.isEmpty())
             name += u'-' + row.PriceCap;
-        doc.table(format, num(row.ListNo) + u'|' + name + u'|' + num(row.Qty) + u'|' +
-                              (isComplimentary(row) ? QStringLiteral("招待") : QString()) + u';');
+        item.table(format, num(row.ListNo) + u'|' + name + u'|' + num(row.Qty) + u'|' +
+                               (isComplimentary(row) ? QStringLiteral("招待") : QString()) + u';');
         if (!row.Remark.isEmpty())
-            doc.table(QStringLiteral("<3800;"), QStringLiteral(" >> ") + row.Remark + u';');
+            item.table(QStringLiteral("<3800;"), QStringLiteral(" >> ") + row.Remark + u';');
+        doc.breakIfBelow(7400, pageBreak, std::move(item), kFrameRowsEnd);
     }
     doc.rule(frame.left, 3800 + frame.left);
     orderTail(doc, frame);

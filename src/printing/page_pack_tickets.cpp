@@ -92,6 +92,7 @@ bool buildPackTicket(PrintContext& ctx, const ReceiptFormSettings& s, const QStr
     const double left = s.TMXLT, right = page::kRuleWidth + s.TMXLT;
     PageDocument doc;
     doc.startDoc();
+    doc.leftEdge(left);
     doc.extraSpacing(50);
     doc.lineSpacing(110);
     doc.align(PageDocument::kAlignCenter);

@@ -1,6 +1,7 @@
 #include "printing/page_renderer.h"
 #include "printing/page_printers.h"
 
+#include <QFontInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -32,6 +33,9 @@ void paintPage(QPainter& painter, const LaidOutPage& page, double dpiX, double d
             painter.setFont(item.font);
             painter.setPen(item.red ? kRed : QColor(Qt::black));
             painter.drawText(item.at, item.text);
+            // A face without a bold weight is emboldened by drawing it again a little to the right.
+            if (item.font.bold() && QFontInfo(item.font).weight() < QFont::DemiBold)
+                painter.drawText(item.at + QPointF(item.font.pixelSize() * 0.04, 0), item.text);
             break;
         case PageItem::Kind::Line:
             painter.setPen(pen);

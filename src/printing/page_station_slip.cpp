@@ -12,7 +12,6 @@ using page::num;
 namespace {
 
 const QString kArial = QStringLiteral("Arial");
-const QString kTenSpaces = QStringLiteral("          \r\n");
 
 class StationSlip {
 public:
@@ -39,17 +38,16 @@ int StationSlip::layout() {
     doc.align(PageDocument::kAlignCenter);
     const QString heading = v_.call.printer + QStringLiteral("     ") + v_.title + QStringLiteral("\r\n");
     if (headingRed) {
+        // The heading's printer line is marked red, then black again; neither mark moves.
         doc.fontName(page::kRedFont);
         doc.fontSize(8);
-        doc.text(QStringLiteral(" \r\n"));
-        doc.moveY(-250);
+        doc.markLine();
         doc.fontName(kArial);
         doc.fontSize(13);
         doc.text(heading);
         doc.fontName(page::kBlackFont);
         doc.fontSize(8);
-        doc.text(QStringLiteral(" \r\n"));
-        doc.moveY(-300);
+        doc.markLine();
     } else {
         if (run_.areaRemark == QLatin1String("RED") || (v_.takeAway && s_.KPTakeOutRED == QLatin1String("Y"))) {
             doc.bold(false);
@@ -88,24 +86,42 @@ int StationSlip::layout() {
     doc.rule(0, page::kRuleWidth);
     doc.fontName(kArial);
     doc.tableBorder(0);
-    QString rowFormat;
-    double rowSize = page::kKitchenFontSize;
+    QString rowFormat, captionFormat, captions;
+    double rowSize = page::kKitchenFontSize, captionSize = 8;
     if (s_.KPortFORM == QLatin1String("ORDER")) {
-        doc.fontSize(11);
-        doc.table(QStringLiteral("<2150|^650|>850"), QStringLiteral("      品名|數量|金額;"));
+        captionSize = 11;
+        captionFormat = QStringLiteral("<2150|^650|>850");
+        captions = QStringLiteral("      品名|數量|金額;");
         rowFormat = QStringLiteral("2170|^570|^910");
         rowSize = 13;
     } else if (s_.KPortFORM == QLatin1String("KPAlertQty")) {
-        doc.fontSize(8);
-        doc.table(QStringLiteral("<650|<3000"), QStringLiteral("數量|        品名;"));
+        captionFormat = QStringLiteral("<650|<3000");
+        captions = QStringLiteral("數量|        品名;");
         rowFormat = QStringLiteral("<650|<3000");
     } else {
-        doc.fontSize(8);
-        doc.table(QStringLiteral("<3000|<650"), QStringLiteral("        品名|數量;"));
+        captionFormat = QStringLiteral("<3000|<650");
+        captions = QStringLiteral("        品名|數量;");
         rowFormat = QStringLiteral("<3000|<650");
     }
+    doc.fontSize(captionSize);
+    doc.table(captionFormat, captions);
     doc.rule(0, page::kRuleWidth);
     doc.moveY(50);
+    // A page started because the slip is longer than the paper repeats the heading.
+    PageDocument head;
+    head.setY(100);
+    head.align(PageDocument::kAlignCenter);
+    head.fontName(kArial);
+    head.fontSize(13);
+    head.bold(false);
+    head.paragraph(v_.title + QStringLiteral("  ") + v_.call.orderPID + QStringLiteral(" (續)"));
+    head.rule(0, page::kRuleWidth);
+    head.tableBorder(0);
+    head.fontSize(captionSize);
+    head.table(captionFormat, captions);
+    head.rule(0, page::kRuleWidth);
+    head.moveY(50);
+    doc.pageHead(std::move(head));
     doc.fontSize(rowSize);
     doc.tableBorder(0);
     doc.align(PageDocument::kAlignCenter);
@@ -170,6 +186,7 @@ void StationSlip::itemRow(PageDocument& doc, size_t& i, const QString& rowFormat
             doc.fontName(page::kRedFont);
             doc.fontSize(12);
             doc.text(QStringLiteral("  ..<<換菜>>.. \r\n"));
+            doc.markLine();
             backToRowFont();
             red = true;
         }
@@ -181,8 +198,7 @@ void StationSlip::itemRow(PageDocument& doc, size_t& i, const QString& rowFormat
         if (row.ItemName.endsWith(QStringLiteral("!R"))) {
             doc.fontName(page::kRedFont);
             doc.fontSize(12);
-            doc.text(kTenSpaces);
-            doc.moveY(-250);
+            doc.markLine();
             backToRowFont();
             red = true;
         }
@@ -192,6 +208,7 @@ void StationSlip::itemRow(PageDocument& doc, size_t& i, const QString& rowFormat
         doc.fontName(page::kRedFont);
         doc.fontSize(12);
         doc.text(QStringLiteral("  ..<<通知>>.. \r\n"));
+        doc.markLine();
         red = true;
         body = name + (row.Remark.isEmpty() ? QString() : u'<' + row.Remark + u'>') + QStringLiteral(" 退") +
                num(-row.Qty) + QStringLiteral("份|退");
@@ -218,8 +235,7 @@ void StationSlip::itemRow(PageDocument& doc, size_t& i, const QString& rowFormat
     if (red) {
         doc.fontName(page::kBlackFont);
         doc.fontSize(12);
-        doc.text(kTenSpaces);
-        doc.moveY(-250);
+        doc.markLine();
         backToRowFont();
     }
     QString folded;

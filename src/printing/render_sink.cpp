@@ -1,9 +1,11 @@
 #include "printing/render_sink.h"
 
+#include <QFile>
 #include <QImage>
 #include <cstdio>
 #include "core/logs.h"
 #include "printing/page_layout.h"
+#include "printing/page_layout_text.h"
 #include "printing/page_raw_picture.h"
 #include "printing/page_renderer.h"
 
@@ -22,7 +24,7 @@ QString fileSafe(QString text) {
 
 }  // namespace
 
-RenderSink::RenderSink(const QString& folder) : dir_(folder) {}
+RenderSink::RenderSink(const QString& folder, bool layoutText) : dir_(folder), layoutText_(layoutText) {}
 
 bool RenderSink::isPrinterInstalled(const QString& printer) { return !printer.isEmpty(); }
 
@@ -34,7 +36,13 @@ void RenderSink::deliver(RawTicket ticket) {
 
 void RenderSink::deliver(PageJob job) {
     const LaidOutDocument laid = layoutDocument(job.document, job.baseFont);
-    write(job.printer, laid.name.isEmpty() ? QStringLiteral("ticket") : laid.name, renderToImages(laid));
+    std::vector<QStringList> texts;
+    if (layoutText_) {
+        texts.resize(laid.pages.size());
+        for (const QString& line : layoutText(laid))
+            texts[size_t(line.section(u'\t', 0, 0).toInt() - 1)] << line;
+    }
+    write(job.printer, laid.name.isEmpty() ? QStringLiteral("ticket") : laid.name, renderToImages(laid), texts);
     if (!laid.problems.isEmpty()) {
         const QString text = QStringLiteral("列印失敗:%1 [%2] %3")
                                  .arg(job.printer, job.document.name(), laid.problems.join(QStringLiteral("; ")));
@@ -43,7 +51,8 @@ void RenderSink::deliver(PageJob job) {
     }
 }
 
-void RenderSink::write(const QString& printer, const QString& title, const std::vector<QImage>& pages) {
+void RenderSink::write(const QString& printer, const QString& title, const std::vector<QImage>& pages,
+                       const std::vector<QStringList>& texts) {
     std::lock_guard lock(mutex_);
     const int ticket = ++tickets_;
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -52,7 +61,13 @@ void RenderSink::write(const QString& printer, const QString& title, const std::
                                  .arg(fileSafe(printer), fileSafe(title))
                                  .arg(p + 1);
         const QString path = dir_.filePath(name);
-        if (pages[p].save(path)) {
+        bool saved = pages[p].save(path);
+        if (saved && p < texts.size()) {
+            QFile text(path.left(path.size() - 4) + QStringLiteral(".txt"));
+            saved = text.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    text.write((texts[p].join(u'\n') + u'\n').toUtf8()) >= 0;
+        }
+        if (saved) {
             files_ << path;
         } else {
             std::fprintf(stderr, "tcpsrv: cannot write %s\n", path.toLocal8Bit().constData());

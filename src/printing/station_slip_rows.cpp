@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
+#include "printing/dish_groups.h"
 #include "printing/print_notice.h"
 #include "printing/print_settings.h"
 #include "printing/print_values.h"
@@ -16,17 +17,15 @@ namespace {
 const QString kProc = QStringLiteral("PrintKPort");
 
 // The item query of the station, summed per item ("Y"), in menu order ("S"), or per
-// summed item with user and batch ("ITEM"). With `wholeRows` the menu-order query reads
-// every column of the rows.
-QString menuOrderItemsSql(const StationCall& call, const QString& mode, bool wholeRows = false) {
+// summed item with user and batch ("ITEM").
+QString menuOrderItemsSql(const StationCall& call, const QString& mode) {
     const bool item = mode == QLatin1String("ITEM");
     const bool summed = mode != QLatin1String("S");
     const QString keys = item ? QStringLiteral("i.StoreID, i.OrderUserID, i.OrderTime , i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , i.Price , "
                                                "i.PriceCap, i.ServType, i.RefKPType , i.Remark")
                               : QStringLiteral("i.StoreID, i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , i.Price , i.PriceCap, "
                                                "i.ServType, i.RefKPType , i.Remark");
-    QString sql = wholeRows ? QStringLiteral("Select i.* ")
-                  : item ? QStringLiteral("Select i.StoreID, i.OrderUserID, i.OrderTime ,i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , "
+    QString sql = item ? QStringLiteral("Select i.StoreID, i.OrderUserID, i.OrderTime ,i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , "
                                         "i.PriceCap, i.ServType, i.RefKPType , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt ")
                        : QStringLiteral("Select i.StoreID, i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , i.PriceCap, "
                                         "i.ServType, i.RefKPType , i.Remark , ") +
@@ -103,9 +102,15 @@ bool readStationBatch(PrintContext& ctx, const StationCall& call, StationBatch* 
 
 std::vector<OrderItemRow> readStationSlipRows(PrintContext& ctx, const SlipFormSettings& s, const StationCall& call,
                                               const StationBatch& batch) {
-    if (s.KPSortByType == QLatin1String("Y") || s.KPSortByType == QLatin1String("S"))
-        return readRows(ctx, menuOrderItemsSql(call, s.KPSortByType));
-    return batch.items;
+    const QString& mode = s.KPSortByType;
+    if (mode != QLatin1String("Y") && mode != QLatin1String("S"))
+        return batch.items;
+    // The dishes in menu order (summed for "Y"), each still followed by its add-ons, set
+    // components and separator: the batch's rows regrouped by the described query's order.
+    const std::vector<OrderItemRow> menuOrder = readRows(ctx, menuOrderItemsSql(call, mode));
+    if (menuOrder.empty())
+        return menuOrder;
+    return keepDishesTogether(batch.items, menuOrder, mode == QLatin1String("Y"), false);
 }
 
 std::vector<OrderItemRow> readItemSlipRows(PrintContext& ctx, const SlipFormSettings& s, const StationCall& call,
@@ -121,10 +126,7 @@ std::vector<OrderItemRow> readItemSlipRows(PrintContext& ctx, const SlipFormSett
         }
         return rows;
     }
-    // The station slip's menu-order rows hold only the columns it prints; the item slips
-    // read the same rows whole (order, user, the row that receives the item number).
-    if (mode == QLatin1String("S") && stationPrinted)
-        return readRows(ctx, menuOrderItemsSql(call, mode, true));
+    // The station slip's menu-order rows ("S") are the batch's whole rows, regrouped.
     if (mode == QLatin1String("Y") && stationPrinted)
         return readRows(ctx, batchItemsSql(call));
     return stationPrinted ? slipRows : batch.items;

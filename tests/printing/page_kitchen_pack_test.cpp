@@ -39,11 +39,13 @@ TEST_P(PageKitchenListTest, MergedTablesReturnsAndSeparators) {
     EXPECT_TRUE(dump.contains(QStringLiteral("para \" 單 號: 0001     POS: \"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("para \" 點 單: 19:00    人員: U01\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("para \" 客 數: 8\"")));
-    // The return row between its red and black marks.
+    // The return row between its red and black marks, neither of which moves.
     const int soupRow = int(dump.indexOf(QStringLiteral("table \"2120|^580|>880\" \"酸辣湯|-1|退單;\"")));
-    ASSERT_GT(soupRow, 6);
-    EXPECT_EQ(dump[soupRow - 6], QStringLiteral("font \"8 cpi (RED)\""));
-    EXPECT_EQ(dump[soupRow + 1], QStringLiteral("font \"8 cpi\""));
+    ASSERT_GT(soupRow, 5);
+    EXPECT_EQ(dump.mid(soupRow - 5, 3), (QStringList{QStringLiteral("font \"8 cpi (RED)\""), QStringLiteral("size 8"),
+                                                     QStringLiteral("markline")}));
+    EXPECT_EQ(dump.mid(soupRow + 1, 3),
+              (QStringList{QStringLiteral("font \"8 cpi\""), QStringLiteral("size 8"), QStringLiteral("markline")}));
     EXPECT_TRUE(dump.contains(QStringLiteral("rule 0 3000")));
     EXPECT_TRUE(dump.contains(QStringLiteral("table \"2120|^580|>880\" \"炒青菜[少油]|1|招待;\"")));
     // The set's main row is underlined; the bar's drink is not on the kitchen list.
@@ -67,8 +69,9 @@ TEST_P(PageKitchenListTest, TakeAwayTitleInRedAndWholeOrderListing) {
     noAmt.KPListFontSize = 13;
     const QStringList dump = build(QStringLiteral("外帶-7"), QString(), noAmt);
     const int title = int(dump.indexOf(QStringLiteral("para \"(菜口單) 外帶-7\"")));
-    ASSERT_GT(title, 5);
-    EXPECT_EQ(dump[title - 5], QStringLiteral("font \"8 cpi (RED)\""));
+    ASSERT_GT(title, 4);
+    EXPECT_EQ(dump.mid(title - 4, 3), (QStringList{QStringLiteral("font \"8 cpi (RED)\""), QStringLiteral("size 8"),
+                                                   QStringLiteral("markline")}));
     // No batch time: every open item of every station, list number 0000, none drawn.
     EXPECT_TRUE(dump.contains(QStringLiteral("para \" 單 號: 0000     POS: \"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("table \"2650|>900\" \"烏龍茶|1;\"")));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "printing/page_fonts.h"
 #include "printing/page_layout.h"
+#include "page_layout_checks.h"
 
 using namespace tcpsrv;
 
@@ -10,14 +11,6 @@ namespace {
 
 double lineHeight(const QString& font, double points) {
     return QFontMetricsF(pageFont(font, points, false, false)).lineSpacing();
-}
-
-std::vector<const PageItem*> texts(const LaidOutPage& page) {
-    std::vector<const PageItem*> out;
-    for (const PageItem& item : page.items)
-        if (item.kind == PageItem::Kind::Text)
-            out.push_back(&item);
-    return out;
 }
 
 TEST(PageLayout, TextAndParagraphsAdvanceTheCurrentPosition) {
@@ -208,8 +201,10 @@ TEST(PageLayout, BadTableFormatsAreReportedNotDrawn) {
 }
 
 TEST(PageFonts, TheDescribedFontsMapToInstalledFaces) {
-    EXPECT_EQ(substituteFamilies(QStringLiteral("細明體")).front(), QStringLiteral("AR PL UMing TW"));
-    EXPECT_EQ(substituteFamilies(QStringLiteral("新細明體")).front(), QStringLiteral("AR PL UMing TW"));
+    // The Ming-style fonts go to a CJK serif face with a real bold; AR PL UMing stands behind it.
+    EXPECT_EQ(substituteFamilies(QStringLiteral("細明體")).front(), QStringLiteral("Noto Serif CJK TC"));
+    EXPECT_EQ(substituteFamilies(QStringLiteral("新細明體")).front(), QStringLiteral("Noto Serif CJK TC"));
+    EXPECT_TRUE(substituteFamilies(QStringLiteral("細明體")).contains(QStringLiteral("AR PL UMing TW")));
     EXPECT_EQ(substituteFamilies(QStringLiteral("標楷體")).front(), QStringLiteral("AR PL UKai TW"));
     EXPECT_EQ(substituteFamilies(QStringLiteral("Arial")).front(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(deviceFontOf(QStringLiteral("8 cpi (RED)")), DeviceFont::Red);
@@ -217,7 +212,8 @@ TEST(PageFonts, TheDescribedFontsMapToInstalledFaces) {
     EXPECT_EQ(deviceFontOf(QStringLiteral("control")), DeviceFont::Control);
     EXPECT_EQ(deviceFontOf(QStringLiteral("Arial")), DeviceFont::None);
     // The substitutes are really installed: the resolved face is the one asked for.
-    EXPECT_EQ(QFontInfo(pageFont(QStringLiteral("細明體"), 12, false, false)).family(), QStringLiteral("AR PL UMing TW"));
+    EXPECT_EQ(QFontInfo(pageFont(QStringLiteral("細明體"), 12, false, false)).family(), QStringLiteral("Noto Serif CJK TC"));
+    EXPECT_GE(QFontInfo(pageFont(QStringLiteral("細明體"), 12, true, false)).weight(), int(QFont::Bold));
     EXPECT_EQ(QFontInfo(pageFont(QStringLiteral("Arial"), 12, false, false)).family(), QStringLiteral("Liberation Sans"));
 }
 

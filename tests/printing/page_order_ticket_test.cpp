@@ -34,6 +34,7 @@ TEST_P(PageOrderTicketTest, S1LayoutOfADineInBatchWithTotals) {
     ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), number, &doc));
     const QStringList expected = {
         QStringLiteral("start"),
+        QStringLiteral("left 90"),
         QStringLiteral("align 6"),
         QStringLiteral("y 200"),
         QStringLiteral("x 590"),
@@ -55,6 +56,24 @@ TEST_P(PageOrderTicketTest, S1LayoutOfADineInBatchWithTotals) {
         QStringLiteral("bold 0"),
         QStringLiteral("rule 90 3770"),
         QStringLiteral("y+100"),
+        QStringLiteral("pagehead"),
+        QStringLiteral("  y 200"),
+        QStringLiteral("  align 6"),
+        QStringLiteral("  font \"細明體\""),
+        QStringLiteral("  size 15"),
+        QStringLiteral("  bold 1"),
+        QStringLiteral("  para \"桌次: A5-3 (續)\""),
+        QStringLiteral("  bold 0"),
+        QStringLiteral("  size 12"),
+        QStringLiteral("  para \"點單號 - 0001\""),
+        QStringLiteral("  y+50"),
+        QStringLiteral("  rule 90 3770"),
+        QStringLiteral("  bold 0"),
+        QStringLiteral("  border 0"),
+        QStringLiteral("  table \"<2250|^700|>700\" \"      品名|數量|金額;\""),
+        QStringLiteral("  bold 0"),
+        QStringLiteral("  rule 90 3770"),
+        QStringLiteral("  y+100"),
         QStringLiteral("align 6"),
         QStringLiteral("size 13"),
         QStringLiteral("bold 0"),
@@ -110,11 +129,11 @@ TEST_P(PageOrderTicketTest, S1ServiceChargeCopiesAndNoAmounts) {
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">1800|<1600;\" \"合計:|503元;\" keep")));
     EXPECT_TRUE(dump.contains(QStringLiteral("para \" [桌次:A5-3]\"")));
 
-    // A copy repeats the number of the ticket before it and draws none.
+    // A copy repeats the number of the ticket before it, draws none and says it is a copy.
     number.copy = true;
     ASSERT_TRUE(buildOrderTicketS1(ctx, ReceiptFormSettings(), QStringLiteral("A5-3"), QStringLiteral("12:30:00"), number, &doc));
     dump = doc.dump();
-    EXPECT_TRUE(dump.contains(QStringLiteral("text \"點單號 - 0001     客數:4\\r\\n\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("text \"點單號 - 0001 [副本]     客數:4\\r\\n\"")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'O'")).toInt(), 2);
     // Service from the open order (CalcService "N": nothing for an ordinary table).
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">1800|<1600;\" \"總消費:|460元;\" keep")));
@@ -161,10 +180,12 @@ TEST_P(PageOrderTicketTest, IIFramesEveryPageAndBreaksPastY7400) {
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">850|<1150|>880|<800;\" \"桌 次:|B1-2|人 數:|;\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">850|<1150|>880|<800;\" \"日 期:|2025/01/02|時 間:|18:00;\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("table \">850|<1150|>880|<800;\" \"服務員|POS1     |頁 次:|{page};\"")));
-    EXPECT_TRUE(dump.contains(QStringLiteral("table \"^500|<2000|>600|<700;\" \"4| (菜4) |1|;\"")));
-    EXPECT_TRUE(dump.contains(QStringLiteral("table \"<3800;\" \" >> 不辣;\"")));
-    EXPECT_TRUE(dump.contains(QStringLiteral("table \"^500|<2000|>600|<700;\" \"6|菜6|1|招待;\"")));
-    EXPECT_EQ(dump.count(QStringLiteral("if y > 7400")), 30);
+    // Each row with its remark is kept inside the frame: a new page before it past Y 7400
+    // or when it would end below the tail at 7850.
+    EXPECT_TRUE(dump.contains(QStringLiteral("  table \"^500|<2000|>600|<700;\" \"4| (菜4) |1|;\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("  table \"<3800;\" \" >> 不辣;\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("  table \"^500|<2000|>600|<700;\" \"6|菜6|1|招待;\"")));
+    EXPECT_EQ(dump.count(QStringLiteral("if y > 7400 or end > 7850")), 30);
 
     const LaidOutDocument laid = layoutDocument(doc, QStringLiteral("細明體"));
     ASSERT_EQ(laid.pages.size(), 2u);

@@ -30,7 +30,7 @@ TEST(PageRenderer, ImagesShowRedAndBlackInkOnePerPage) {
     const LaidOutDocument laid = layoutDocument(redAndBlackSlip(), QStringLiteral("Arial"));
     const std::vector<QImage> images = renderToImages(laid, 203);
     ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].width(), int(4000 * 203 / 1440.0 + 0.999));
+    EXPECT_EQ(images[0].width(), int(laid.geometry.width * 203 / 1440.0 + 0.999));
     int red = 0, black = 0;
     for (int y = 0; y < images[0].height(); ++y) {
         for (int x = 0; x < images[0].width(); ++x) {

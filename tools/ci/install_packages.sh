@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql
   libcurl4-openssl-dev libgtest-dev libgmock-dev
-  fonts-arphic-uming fonts-arphic-ukai fonts-liberation2
+  fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 fonts-noto-cjk
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps vsftpd)
