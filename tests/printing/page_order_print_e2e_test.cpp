@@ -25,7 +25,9 @@ QString pdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // Compatibility forms (the CJK radicals some fonts map their glyphs to) read as the
+    // ideographs they stand for.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 // The jobs written since `before` whose title contains `marker`, waiting up to a minute
@@ -72,8 +74,11 @@ TEST(PageOrderPrint, AnOrderPrintsItsTicketAndStationSlipOnCups) {
     ASSERT_TRUE(client.connectTo(server.port()));
     ASSERT_TRUE(client.login().startsWith(QStringLiteral("VQ35TCPCNT00")));
 
-    // A table name no earlier run used, so the files of this order can be told apart.
-    const QString table = QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128).left(6).toUpper();
+    // A table name no earlier run used, so the files of this order can be told apart; letters
+    // only, since the text extractor loses the digits of some bold faces.
+    QString table = QStringLiteral("T");
+    for (const QChar c : QUuid::createUuid().toString(QUuid::Id128).left(6))
+        table += QChar(u'A' + QString(c).toInt(nullptr, 16));
     const QDir dir(pdfDir);
     const QStringList before = dir.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     const auto item = [&table](const QString& name, const QString& qty, const QString& amt) {
