@@ -1,5 +1,6 @@
 #include "net/service.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +19,7 @@ namespace tcpsrv {
 namespace {
 
 constexpr int kRetryMs = 30000;
-constexpr int kWorkerThreads = 16;
+constexpr int kWorkerThreads = 16;  // at least, whatever the number of slots
 
 QString firstLocalAddress() {
     for (const QHostAddress& a : QNetworkInterface::allAddresses())
@@ -123,7 +124,9 @@ bool openServiceDatabases(const ServerConfig& config, SettingsStore& settings, u
 
 Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
     : QObject(parent), runtime_(runtime), table_(table) {
-    workers_.setMaxThreadCount(kWorkerThreads);
+    // A connection has at most one request in flight, so with a worker for every slot a
+    // client that stops reading holds up only itself. Threads start as requests need them.
+    workers_.setMaxThreadCount(std::max(kWorkerThreads, runtime_.config()->maxClients));
     workers_.setExpiryTimeout(-1);  // threads keep their database connections
     opener_.setMaxThreadCount(1);
     slots_.assign(runtime_.config()->maxClients + 1, nullptr);
@@ -223,6 +226,13 @@ int Service::broadcast(const QString& text) {
     return sent;
 }
 
+int Service::liveConnections() const {
+    int live = 0;
+    for (int i = 1; i < int(slots_.size()); ++i)
+        if (slots_[i]) ++live;
+    return live;
+}
+
 bool Service::waitForRequests(int timeoutMs) { return workers_.waitForDone(timeoutMs); }
 
 void Service::onNewConnection() {
@@ -248,7 +258,7 @@ void Service::onNewConnection() {
             socket->deleteLater();
             continue;
         }
-        auto* client = new ClientConnection(free, socket, workers_, runtime_, table_, this);
+        auto* client = new ClientConnection(free, socket, workers_, runtime_, table_, throttle_, this);
         slots_[free] = client;
         connect(client, &ClientConnection::disconnected, this, &Service::onClientGone, Qt::QueuedConnection);
         emit connectionsChanged(runtime_.state().addConnection());
@@ -268,7 +278,9 @@ void Service::onClientGone(int slot) {
     WriteLog(QStringLiteral("中斷連線，IP:") + peer);
     const int left = runtime_.state().removeConnection();
     emit connectionsChanged(left);
-    if (left > runtime_.config()->maxClients - 5) {
+    // The automatic restart recovers slots that leaked: it runs only when the counter no
+    // longer agrees with the connections the slots hold, never because many are connected.
+    if (left != liveConnections()) {
         stop();
         WriteFGLog(label, QStringLiteral("連線數超過32, 程式自動重啟"));
         start();
