@@ -33,6 +33,9 @@ ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& wo
                 },
                 Qt::QueuedConnection);
         });
+    // A worker waiting for this client to read does not count against the pool.
+    QThreadPool* pool = &workers;
+    sink_->setWaitHooks([pool] { pool->releaseThread(); }, [pool] { pool->reserveThread(); });
     QString peer = socket->peerAddress().toString();
     if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
     state_ = std::make_shared<ConnectionState>(slot, peer, sink_);

@@ -1,6 +1,5 @@
 #include "net/service.h"
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +18,7 @@ namespace tcpsrv {
 namespace {
 
 constexpr int kRetryMs = 30000;
-constexpr int kWorkerThreads = 16;  // at least, whatever the number of slots
+constexpr int kWorkerThreads = 16;
 
 QString firstLocalAddress() {
     for (const QHostAddress& a : QNetworkInterface::allAddresses())
@@ -124,9 +123,9 @@ bool openServiceDatabases(const ServerConfig& config, SettingsStore& settings, u
 
 Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
     : QObject(parent), runtime_(runtime), table_(table) {
-    // A connection has at most one request in flight, so with a worker for every slot a
-    // client that stops reading holds up only itself. Threads start as requests need them.
-    workers_.setMaxThreadCount(std::max(kWorkerThreads, runtime_.config()->maxClients));
+    // A worker waiting for a client that does not read leaves its place in the pool to
+    // another thread (ReplySink wait hooks), so such clients hold up only themselves.
+    workers_.setMaxThreadCount(kWorkerThreads);
     workers_.setExpiryTimeout(-1);  // threads keep their database connections
     opener_.setMaxThreadCount(1);
     slots_.assign(runtime_.config()->maxClients + 1, nullptr);
