@@ -14,6 +14,7 @@
 #include "app/server_lifecycle.h"
 #include "app/ticket_output.h"
 #include "core/console.h"
+#include "core/file_utils.h"
 #include "core/logs.h"
 #include "core/server_config.h"
 #include "core/settings_store.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
 
     const QFileInfo executable = executableFile(arguments);
     const QString programFolder = QDir(options.home.isEmpty() ? executable.absolutePath() : options.home).absolutePath();
-    QDir().mkpath(programFolder);
+    makeOwnerOnlyPath(programFolder);
     const QString baseName = executable.completeBaseName();
 
     // A restarted copy lets the ending instance leave the program folder first.
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<const ServerConfig> config = loadServerConfig(sources);
     trimLogFile(config->logFile);
     trimLogFile(config->errFile);
-    QDir(programFolder).mkpath(QStringLiteral("LOG"));
+    makeOwnerOnlyPath(QDir(programFolder).filePath(QStringLiteral("LOG")));
     settings.open(config->settingsFile);
 
     if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);

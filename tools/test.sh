@@ -19,4 +19,6 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+# The fuzzers (clang, libFuzzer) for 20 s each, before the test suite.
+bash tools/ci/run_fuzzers.sh 20
 ctest --test-dir build --output-on-failure -j2 --timeout 600

@@ -30,6 +30,10 @@ void InitForm(Runtime& runtime, int startDelaySeconds) {
     QString stored = settings.get(QStringLiteral("Dorv"), config->baseName, QStringLiteral("LoginPWD"));
     if (stored.isEmpty()) stored = hashPassword(config->defaultValue(QStringLiteral("LoginPWD")));
     state.setPasswordHash(stored);  // a legacy clear value is hashed when it is saved
+    const QString factory = config->defaultValue(QStringLiteral("LoginPWD"));
+    if (!factory.isEmpty() && verifyPassword(stored, factory.toUpper()))
+        WriteFGLog(QStringLiteral("PARAM"),
+                   QStringLiteral("the connection password is still the installed default: change it (UPDPWD or the console)"));
     state.resetConnections();
 
     if (startDelaySeconds > 0)

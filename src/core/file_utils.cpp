@@ -1,6 +1,7 @@
 #include "core/file_utils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -45,6 +46,23 @@ bool DirExists(const QString& path) {
 QString GetPCName() { return cutAtNul(QSysInfo::machineHostName()); }
 
 QString GetWinUserName() { return cutAtNul(platform::loginName()); }
+
+bool createOwnerOnlyFile(const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    QFile file(path);
+    // NewOnly: a file that appears meanwhile is left as it is.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+           QFileInfo::exists(path);
+}
+
+bool makeOwnerOnlyPath(const QString& folder) {
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(path).isDir()) return true;
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !makeOwnerOnlyPath(parent)) return false;
+    return QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+           QFileInfo(path).isDir();
+}
 
 Failure fileFailure(const QFileDevice& file) {
     const QFileInfo info(file.fileName());

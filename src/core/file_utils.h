@@ -15,6 +15,12 @@ bool DirExists(const QString& path);
 QString GetPCName();
 QString GetWinUserName();
 
+// Files and folders that hold connection strings or order data (INI file, databases, logs,
+// settings store) are for the server's owner only when the server creates them, whatever the
+// umask; existing ones keep their mode. True when the file or folder exists afterwards.
+bool createOwnerOnlyFile(const QString& path);
+bool makeOwnerOnlyPath(const QString& folder);
+
 // The failure of a file operation, numbered like the system's file errors
 // (53 file not found, 70 permission denied, 75 access error, 76 path not found).
 Failure fileFailure(const QFileDevice& file);

@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
 
+#include "core/file_utils.h"
+
 #include <QFile>
 #include <algorithm>
 #include <QSaveFile>
@@ -140,6 +142,7 @@ void WriteINI(const QString& file, const QString& section, const QString& key, c
         lines.push_back(std::move(added));
     }
 
+    createOwnerOnlyFile(file);  // the INI file holds connection strings; the rewrite keeps its mode
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return;
     for (const IniLine& line : lines) out.write(line.raw);

@@ -22,7 +22,10 @@ std::mutex& appendMutex() {
 bool appendToFile(const QString& path, const QByteArray& bytes, Failure* failure) {
     std::lock_guard lock(appendMutex());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size()) return true;
+    // A new log file is for the owner only: logs show requests, orders and connection targets.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(bytes) == bytes.size())
+        return true;
     if (failure) *failure = fileFailure(file);
     return false;
 }

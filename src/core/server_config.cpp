@@ -86,6 +86,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .rebootCommand = orDefault(param("RebootCommand").trimmed(), QStringLiteral("systemctl reboot")),
         .powerOffCommand = orDefault(param("PowerOffCommand").trimmed(), QStringLiteral("systemctl poweroff")),
         .writeTimeoutSeconds = positiveOr(param("WriteTimeout"), 60),
+        .loginTimeoutSeconds = positiveOr(param("LoginTimeout"), 60),
         .pathMap = pathMap,
         .ftpPort = positiveOr(ftp("Port"), 21),
         .ftpConnectTimeoutSeconds = positiveOr(ftp("ConnectTimeout"), 30),

@@ -70,6 +70,9 @@ struct ServerConfig {
     // A reply write that makes no progress for this long ends its connection
     // (INI PARAM WriteTimeout, seconds).
     const int writeTimeoutSeconds = 60;
+    // A connection that has not logged in (TCPCNT or the IP echo) within this long is closed
+    // (INI PARAM LoginTimeout, seconds).
+    const int loginTimeoutSeconds = 60;
 
     // Client paths (INI section PATHMAP).
     const platform::PathMap pathMap;

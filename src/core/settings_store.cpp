@@ -181,13 +181,12 @@ void SettingsStore::save() const {
         text += QLatin1Char('\n');
     }
 
-    const QFileInfo info(file_);
-    const bool created = !info.exists();
-    QDir().mkpath(info.absolutePath());
+    // The store holds the connection password's hash: a new file and folder are for the
+    // owner only; the rewrite keeps the file's mode.
+    makeOwnerOnlyPath(QFileInfo(file_).absolutePath());
+    createOwnerOnlyFile(file_);
     QSaveFile out(file_);
     if (out.open(QIODevice::WriteOnly)) {
-        // The store holds the connection password's hash: a new file is for its owner only.
-        if (created) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (out.write(text.toUtf8()) >= 0 && out.commit()) return;
     }
     ErrLog(QStringLiteral("SaveSetting"), fileFailure(out));

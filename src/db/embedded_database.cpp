@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "core/file_utils.h"
 #include "db/db_failure.h"
 #include "db/sqlite_connection.h"
 
@@ -41,7 +42,7 @@ bool ensureEmbeddedDatabase(const QString& file, const QString& scriptsDir, Fail
         !readScript(scriptsDir + QStringLiteral("/demo_data.sql"), &demo, failure) ||
         !readScript(scriptsDir + QStringLiteral("/sqlite/demo_data.sql"), &kindDemo, failure))
         return false;
-    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+    if (!makeOwnerOnlyPath(QFileInfo(file).absolutePath())) {
         setFailure(failure, Failure{76, QStringLiteral("Cannot create the folder of %1").arg(file)});
         return false;
     }
@@ -49,6 +50,11 @@ bool ensureEmbeddedDatabase(const QString& file, const QString& scriptsDir, Fail
     // leaves a half-made database behind that the next start would take as ready.
     const QString building = file + QStringLiteral(".creating");
     QFile::remove(building);
+    // Owner-only before SQLite opens it; its journals take the database file's mode.
+    if (!createOwnerOnlyFile(building)) {
+        setFailure(failure, Failure{75, QStringLiteral("Cannot create %1").arg(building)});
+        return false;
+    }
     if (!createFile(building, failure)) return false;
     bool ok = false;
     {

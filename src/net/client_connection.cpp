@@ -10,8 +10,8 @@
 namespace tcpsrv {
 
 ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, Runtime& runtime,
-                                   DispatchTable table, QObject* parent)
-    : QObject(parent), socket_(socket), workers_(workers), runtime_(runtime), table_(table) {
+                                   DispatchTable table, std::shared_ptr<LoginThrottle> throttle, QObject* parent)
+    : QObject(parent), socket_(socket), workers_(workers), runtime_(runtime), table_(table), throttle_(std::move(throttle)) {
     socket->setParent(this);
     QPointer<QTcpSocket> target = socket;
     QPointer<ClientConnection> self = this;
@@ -33,6 +33,9 @@ ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& wo
                 },
                 Qt::QueuedConnection);
         });
+    // A worker waiting for this client to read does not count against the pool.
+    QThreadPool* pool = &workers;
+    sink_->setWaitHooks([pool] { pool->releaseThread(); }, [pool] { pool->reserveThread(); });
     QString peer = socket->peerAddress().toString();
     if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
     state_ = std::make_shared<ConnectionState>(slot, peer, sink_);
@@ -44,6 +47,9 @@ ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& wo
             onDisconnected();
     });
     connect(socket, &QTcpSocket::bytesWritten, this, [sink = sink_](qint64 n) { sink->bytesWritten(n); });
+    loginTimer_.setSingleShot(true);
+    connect(&loginTimer_, &QTimer::timeout, this, &ClientConnection::onLoginTimeout);
+    loginTimer_.start(std::chrono::seconds(runtime.config()->loginTimeoutSeconds));
 }
 
 ClientConnection::~ClientConnection() { sink_->disconnected(); }
@@ -56,15 +62,18 @@ void ClientConnection::onReadyRead() {
     framer_.append(bytes);
     while (auto request = framer_.next()) queue_.push_back(std::move(*request));
     if (framer_.overflowed()) {
-        const QString text = QStringLiteral("request over 16 MiB without terminator, connection closed");
-        WriteFGLog(label(), text);
-        WriteLog(label() + QLatin1Char(' ') + text);
         queue_.clear();
-        socket_->abort();
-        onDisconnected();
+        closeWithLog(QStringLiteral("request over 16 MiB without terminator, connection closed"));
         return;
     }
     runNext();
+}
+
+ClientConnection::RequestKind ClientConnection::kindOf(const QByteArray& raw) {
+    // The system code and the type are the first ten characters: at most twenty bytes.
+    const Envelope env = Envelope::split(decodeBig5(raw.left(24)));
+    if (env.type.toUpper() != QLatin1String("TCPCNT")) return RequestKind::Other;
+    return env.systemCode == QLatin1String("ECHO") ? RequestKind::Echo : RequestKind::Login;
 }
 
 void ClientConnection::runNext() {
@@ -72,11 +81,34 @@ void ClientConnection::runNext() {
     busy_ = true;
     QByteArray raw = std::move(queue_.front());
     queue_.pop_front();
+    const RequestKind kind = kindOf(raw);
+    if (kind == RequestKind::Login) {
+        const LoginThrottle::Admission admission =
+            throttle_->admit(peerAddress(), std::chrono::steady_clock::now(), runtime_.platform().clock->now());
+        if (admission.firstOfPeriod) {
+            const QString text = QStringLiteral("wrong connection passwords, further logins from this address are slowed");
+            WriteFGLog(peerAddress(), text);
+            WriteLog(peerAddress() + QLatin1Char(' ') + text);
+        }
+        if (admission.delay.count() > 0) {
+            // The attempt waits on a timer; no worker is held meanwhile.
+            QTimer::singleShot(admission.delay, this, [this, raw = std::move(raw), kind]() mutable {
+                dispatch(std::move(raw), kind);
+            });
+            return;
+        }
+    }
+    dispatch(std::move(raw), kind);
+}
+
+void ClientConnection::dispatch(QByteArray raw, RequestKind kind) {
+    if (closed_) return;
     QPointer<ClientConnection> self = this;
     std::shared_ptr<ConnectionState> state = state_;
+    std::shared_ptr<LoginThrottle> throttle = throttle_;
     Runtime* runtime = &runtime_;
     const DispatchTable table = table_;
-    workers_.start([self, state, runtime, table, raw = std::move(raw)] {
+    workers_.start([self, state, throttle, runtime, table, kind, raw = std::move(raw)] {
         const QString request = decodeBig5(raw);
         if (runtime->state().debugLogging())
             WriteFGLog(state->label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") +
@@ -84,33 +116,62 @@ void ClientConnection::runNext() {
         QString result;
         if (!ExecMsg(request, result, *state, *runtime, table))
             WriteFGLog(state->label(), QStringLiteral("GetMsg Error(SendData):") + result);
+        // Counted here, so an attempt counts even when its client has gone meanwhile.
+        bool loggedIn = kind == RequestKind::Echo;
+        if (kind == RequestKind::Login) {
+            loggedIn = state->login().loggedIn;
+            throttle->record(state->peerAddress(), loggedIn);
+        }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self] {
-                if (self) self->requestDone();
+            QCoreApplication::instance(), [self, loggedIn] {
+                if (self) self->requestDone(loggedIn);
             },
             Qt::QueuedConnection);
     });
 }
 
-void ClientConnection::requestDone() {
+void ClientConnection::requestDone(bool loggedIn) {
     busy_ = false;
+    if (loggedIn && !loggedInOnce_) {
+        loggedInOnce_ = true;
+        loginTimer_.stop();
+    }
+    if (loginTimeoutPassed_ && !loggedInOnce_) {
+        onLoginTimeout();
+        return;
+    }
     runNext();
 }
 
-// The client took none of its reply for the write time-out: its worker has given up, and
-// the connection ends so the slot is free again.
-void ClientConnection::onStalled() {
-    if (closed_) return;
-    const QString text = QStringLiteral("reply not taken for %1 s, connection closed").arg(runtime_.config()->writeTimeoutSeconds);
+// A connection that never logged in gives its slot back after the login time-out. A request
+// still running (a login that waits its turn) decides first.
+void ClientConnection::onLoginTimeout() {
+    if (closed_ || loggedInOnce_) return;
+    if (busy_) {
+        loginTimeoutPassed_ = true;
+        return;
+    }
+    closeWithLog(QStringLiteral("not logged in within %1 s, connection closed").arg(runtime_.config()->loginTimeoutSeconds));
+}
+
+void ClientConnection::closeWithLog(const QString& text) {
     WriteFGLog(label(), text);
     WriteLog(label() + QLatin1Char(' ') + text);
     if (socket_) socket_->abort();
     onDisconnected();
 }
 
+// The client took none of its reply for the write time-out: its worker has given up, and
+// the connection ends so the slot is free again.
+void ClientConnection::onStalled() {
+    if (closed_) return;
+    closeWithLog(QStringLiteral("reply not taken for %1 s, connection closed").arg(runtime_.config()->writeTimeoutSeconds));
+}
+
 void ClientConnection::onDisconnected() {
     if (closed_) return;
     closed_ = true;
+    loginTimer_.stop();
     queue_.clear();
     sink_->disconnected();
     emit disconnected(state_->slot());

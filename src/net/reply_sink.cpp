@@ -10,18 +10,34 @@ ReplySink::ReplySink(std::function<void(QByteArray)> write, std::chrono::millise
 
 bool ReplySink::send(const QString& text) { return sendBytes(encodeBig5(text)); }
 
+void ReplySink::setWaitHooks(std::function<void()> waitBegins, std::function<void()> waitEnds) {
+    waitBegins_ = std::move(waitBegins);
+    waitEnds_ = std::move(waitEnds);
+}
+
 bool ReplySink::sendBytes(QByteArray bytes) {
     if (bytes.isEmpty()) return connected_.load();
     std::unique_lock lock(mutex_);
     const auto room = [this] { return pending_ <= kMaxPending || !connected_.load(); };
-    while (!room()) {
-        const quint64 before = progress_;
-        if (drained_.wait_for(lock, writeTimeout_, room)) break;
-        if (progress_ != before) continue;  // slow, but moving
-        connected_.store(false);
+    if (!room()) {
         lock.unlock();
-        if (stalled_) stalled_();
-        return false;
+        if (waitBegins_) waitBegins_();
+        lock.lock();
+        bool stalled = false;
+        while (!room()) {
+            const quint64 before = progress_;
+            if (drained_.wait_for(lock, writeTimeout_, room)) break;
+            if (progress_ != before) continue;  // slow, but moving
+            connected_.store(false);
+            stalled = true;
+        }
+        lock.unlock();
+        if (waitEnds_) waitEnds_();
+        if (stalled) {
+            if (stalled_) stalled_();
+            return false;
+        }
+        lock.lock();
     }
     if (!connected_.load()) return false;
     pending_ += bytes.size();

@@ -23,6 +23,11 @@ public:
     explicit ReplySink(std::function<void(QByteArray)> write, std::chrono::milliseconds writeTimeout = std::chrono::seconds(60),
                        std::function<void()> stalled = {});
 
+    // Called on the sending thread around a wait for the client to take its bytes: the
+    // worker pool lets another thread run meanwhile, so a client that stops reading holds
+    // no worker that other clients need.
+    void setWaitHooks(std::function<void()> waitBegins, std::function<void()> waitEnds);
+
     // False when the connection is gone; the handler should stop then.
     bool send(const QString& text);
     bool sendBytes(QByteArray bytes);
@@ -36,6 +41,8 @@ private:
     std::function<void(QByteArray)> write_;
     std::chrono::milliseconds writeTimeout_;
     std::function<void()> stalled_;
+    std::function<void()> waitBegins_;
+    std::function<void()> waitEnds_;
     std::mutex mutex_;
     std::condition_variable drained_;
     qint64 pending_ = 0;

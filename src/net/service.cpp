@@ -125,6 +125,8 @@ bool openServiceDatabases(const ServerConfig& config, SettingsStore& settings, u
 
 Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
     : QObject(parent), runtime_(runtime), table_(table) {
+    // A worker waiting for a client that does not read leaves its place in the pool to
+    // another thread (ReplySink wait hooks), so such clients hold up only themselves.
     workers_.setMaxThreadCount(kWorkerThreads);
     workers_.setExpiryTimeout(-1);  // threads keep their database connections
     opener_.setMaxThreadCount(1);
@@ -228,6 +230,13 @@ int Service::broadcast(const QString& text) {
     return sent;
 }
 
+int Service::liveConnections() const {
+    int live = 0;
+    for (int i = 1; i < int(slots_.size()); ++i)
+        if (slots_[i]) ++live;
+    return live;
+}
+
 bool Service::waitForRequests(int timeoutMs) { return workers_.waitForDone(timeoutMs); }
 
 void Service::onNewConnection() {
@@ -256,7 +265,7 @@ void Service::onNewConnection() {
             socket->deleteLater();
             continue;
         }
-        auto* client = new ClientConnection(free, socket, workers_, runtime_, table_, this);
+        auto* client = new ClientConnection(free, socket, workers_, runtime_, table_, throttle_, this);
         slots_[free] = client;
         connect(client, &ClientConnection::disconnected, this, &Service::onClientGone, Qt::QueuedConnection);
         emit connectionsChanged(runtime_.state().addConnection());
@@ -276,7 +285,9 @@ void Service::onClientGone(int slot) {
     WriteLog(QStringLiteral("中斷連線，IP:") + peer);
     const int left = runtime_.state().removeConnection();
     emit connectionsChanged(left);
-    if (left > runtime_.config()->maxClients - 5) {
+    // The automatic restart recovers slots that leaked: it runs only when the counter no
+    // longer agrees with the connections the slots hold, never because many are connected.
+    if (left != liveConnections()) {
         stop();
         WriteFGLog(label, QStringLiteral("連線數超過32, 程式自動重啟"));
         start();

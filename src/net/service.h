@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "net/dispatcher.h"
+#include "net/login_throttle.h"
 #include "net/runtime.h"
 
 namespace tcpsrv {
@@ -13,7 +14,8 @@ namespace tcpsrv {
 class ClientConnection;
 
 // The listener and its connection slots: starting and stopping the service, accepting and
-// refusing clients, counting connections and the automatic restart when nearly full.
+// refusing clients, counting connections and the automatic restart when the count and the
+// slots disagree.
 // Lives on the event thread; the databases are opened on a worker, so the event thread
 // never waits for a database server.
 class Service : public QObject {
@@ -46,6 +48,7 @@ private:
     void finishStart(const std::shared_ptr<Opened>& opened);
     void onNewConnection();
     void onClientGone(int slot);
+    int liveConnections() const;
 
     Runtime& runtime_;
     DispatchTable table_;
@@ -53,6 +56,7 @@ private:
     QThreadPool workers_;
     QThreadPool opener_;  // one thread: the database open of a service start
     QTimer startTimer_;
+    std::shared_ptr<LoginThrottle> throttle_ = std::make_shared<LoginThrottle>();  // shared by every connection
     std::vector<ClientConnection*> slots_;  // index 0 is the listener's
     bool starting_ = false;
     unsigned generation_ = 0;

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "core/file_utils.h"
+#include "core/ini_file.h"
 #include "core/numeric_text.h"
 
 using namespace tcpsrv;
@@ -76,4 +79,36 @@ TEST(NumericText, Val) {
         {"+7", 7}, {"1.2.3", 1.2}, {"-", 0}, {".5", 0.5}, {"\xef\xbc\x91", 0},  // a full-width digit is no digit
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.in)), c.out) << c.in;
+}
+
+// Files with connection strings or order data are created owner-only whatever the umask;
+// a file or folder that exists keeps its mode, also when WriteINI rewrites it.
+TEST(FileUtils, OwnerOnlyCreationUnderUmaskZero) {
+    QTemporaryDir dir;
+    const mode_t saved = ::umask(0);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString nested = dir.filePath(QStringLiteral("a/b"));
+    EXPECT_TRUE(makeOwnerOnlyPath(nested));
+    const QString newIni = dir.filePath(QStringLiteral("a/b/new.INI"));
+    WriteINI(newIni, QStringLiteral("ECHO"), QStringLiteral("PortNo"), QStringLiteral("1777"));
+    const QString oldIni = dir.filePath(QStringLiteral("old.INI"));
+    {
+        QFile f(oldIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[PARAM]\r\nAPID=VQ35\r\n");
+    }
+    ::chmod(QFile::encodeName(oldIni).constData(), 0644);
+    WriteINI(oldIni, QStringLiteral("ECHO"), QStringLiteral("PortNo"), QStringLiteral("1777"));
+    EXPECT_TRUE(createOwnerOnlyFile(oldIni));
+    ::umask(saved);
+
+    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a"))), 0700);
+    EXPECT_EQ(mode(nested), 0700);
+    EXPECT_EQ(mode(newIni), 0600);
+    EXPECT_EQ(ReadINI(newIni, QStringLiteral("ECHO"), QStringLiteral("PortNo")), QStringLiteral("1777"));
+    EXPECT_EQ(mode(oldIni), 0644);
+    EXPECT_EQ(ReadINI(oldIni, QStringLiteral("PARAM"), QStringLiteral("APID")), QStringLiteral("VQ35"));
 }

@@ -51,3 +51,24 @@ TEST(ReplySink, ADisconnectWakesAWaitingSender) {
     EXPECT_FALSE(sink.sendBytes("more"));
     closer.join();
 }
+
+// The worker pool is told when a sender starts and stops waiting for its client, once per
+// wait, whether the wait ends with room or with the time-out.
+TEST(ReplySink, WaitHooksFrameEveryWaitForTheClient) {
+    std::atomic<int> begins{0}, ends{0};
+    ReplySink sink([](QByteArray) {}, 100ms);
+    sink.setWaitHooks([&] { ++begins; }, [&] { ++ends; });
+    EXPECT_TRUE(sink.sendBytes(kBig));  // room: no wait
+    EXPECT_EQ(begins.load(), 0);
+    std::thread reader([&sink] {
+        std::this_thread::sleep_for(20ms);
+        sink.bytesWritten(ReplySink::kMaxPending);
+    });
+    EXPECT_TRUE(sink.sendBytes(kBig));
+    reader.join();
+    EXPECT_EQ(begins.load(), 1);
+    EXPECT_EQ(ends.load(), 1);
+    EXPECT_FALSE(sink.sendBytes("stalls"));  // nothing taken: the time-out ends the wait
+    EXPECT_EQ(begins.load(), 2);
+    EXPECT_EQ(ends.load(), 2);
+}

@@ -72,28 +72,30 @@ TEST(ServiceTest, AFreedSlotIsReusedAndTheCountFollowsEveryDisconnect) {
     EXPECT_FALSE(log.contains(QStringLiteral("程式自動重啟"))) << log.toStdString();
 }
 
-TEST(ServiceTest, ACloseThatLeavesTooManyConnectionsRestartsTheService) {
+// The automatic restart is for a count that no longer matches the slots; a full house of
+// terminals is no reason to drop everyone.
+TEST(ServiceTest, ACloseWithEverySlotBusyLeavesTheOthersConnected) {
     TempHome home;
-    home.setIni(QStringLiteral("PARAM"), QStringLiteral("MaxClients"), QStringLiteral("7"));
+    home.setIni(QStringLiteral("PARAM"), QStringLiteral("MaxClients"), QStringLiteral("32"));
     ServerProcess server(home);
     ASSERT_TRUE(server.start());
-    // With 7 slots the limit is 2: a close leaving 2 does not restart, one leaving 3 does.
-    {
-        auto clients = connectMany(server.port(), 3);
-        clients.pop_back();
-        QThread::msleep(300);
-        for (auto& c : clients) EXPECT_TRUE(served(*c));
-        EXPECT_FALSE(server.errorOutput().contains(QStringLiteral("程式自動重啟")));
-    }
+    auto clients = connectMany(server.port(), 32);
+    for (auto& c : clients) ASSERT_EQ(c->login(), QStringLiteral("VQ35TCPCNT00000000"));
+    clients.front()->close();
+    clients.erase(clients.begin());
     QThread::msleep(300);
-    auto clients = connectMany(server.port(), 4);
-    clients.pop_back();
-    for (auto& c : clients) EXPECT_TRUE(c->waitClosed(5000));
-    EXPECT_TRUE(server.errorOutput().contains(QStringLiteral("連線數超過32, 程式自動重啟")));
-    ASSERT_TRUE(server.waitListening(5000));
-    WireClient again;
-    ASSERT_TRUE(again.connectTo(server.port()));
-    EXPECT_TRUE(served(again));
+    for (auto& c : clients) {
+        EXPECT_EQ(c->request(QStringLiteral("VQ35ECHOSV00")), QStringLiteral("VQ35ECHOSV00000000127.0.0.1"));
+        EXPECT_TRUE(c->isConnected());
+    }
+    const QString log = server.errorOutput();
+    EXPECT_TRUE(log.contains(QStringLiteral("Connection closed"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("程式自動重啟"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Server ShutDown"))) << log.toStdString();
+    // The freed slot takes a new terminal.
+    WireClient next;
+    ASSERT_TRUE(next.connectTo(server.port()));
+    EXPECT_EQ(next.login(), QStringLiteral("VQ35TCPCNT00000000"));
 }
 
 TEST(ServiceTest, UnreachableDatabaseKeepsThePortClosedAndHidesThePassword) {

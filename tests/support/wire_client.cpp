@@ -9,6 +9,11 @@ bool WireClient::connectTo(int port, int timeoutMs) {
     return socket_.waitForConnected(timeoutMs);
 }
 
+bool WireClient::connectFrom(const QString& sourceAddress, int port, int timeoutMs) {
+    if (!socket_.bind(QHostAddress(sourceAddress))) return false;
+    return connectTo(port, timeoutMs);
+}
+
 void WireClient::close() {
     socket_.abort();
     buffer_.clear();

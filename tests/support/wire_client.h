@@ -8,6 +8,8 @@
 class WireClient {
 public:
     bool connectTo(int port, int timeoutMs = 5000);
+    // Connects from another loopback address (127.0.0.2 ...), as a second machine would.
+    bool connectFrom(const QString& sourceAddress, int port, int timeoutMs = 5000);
     void close();
     bool isConnected() const;
 

@@ -10,7 +10,8 @@ packages=(
   fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 fonts-noto-cjk
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps vsftpd)
+  packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps vsftpd
+             clang libclang-rt-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
