@@ -171,6 +171,11 @@ size_t IntakeJournal::openEntries() const {
     return open_.size();
 }
 
+quint64 IntakeJournal::syncCount() const {
+    std::lock_guard lock(mutex_);
+    return syncs_;
+}
+
 qint64 IntakeJournal::fileSize() const {
     std::lock_guard lock(mutex_);
     return size_;
@@ -202,6 +207,7 @@ bool IntakeJournal::waitDurable(std::unique_lock<std::mutex>& lock, quint64 seq)
         const bool ok = ::fdatasync(fd) == 0;
         lock.lock();
         syncing_ = false;
+        ++syncs_;
         if (ok)
             durable_ = std::max(durable_, target);
         else

@@ -62,6 +62,8 @@ public:
     // For tests and the console: entries not yet done, and the file's size in bytes.
     size_t openEntries() const;
     qint64 fileSize() const;
+    // How many times the file was synced (the group commit's measure).
+    quint64 syncCount() const;
 
 private:
     struct Open {
@@ -82,6 +84,7 @@ private:
     quint64 written_ = 0;  // records written to the file
     quint64 durable_ = 0;  // records known to be on disk
     bool syncing_ = false;
+    quint64 syncs_ = 0;
     quint64 nextOpen_ = 0;
     std::map<quint64, Open> open_;                   // in arrival order
     QHash<QString, quint64> openById_;  // id -> key in open_
