@@ -39,7 +39,47 @@ void PrinterSink::submit(const QString& lane, const QString& what, DeliveryQueue
 void PrinterSink::deliver(RawTicket ticket) {
     const QString key = ticket.port.destination.key();
     const QString lane = key.isEmpty() ? ticket.port.name : key;
-    submit(lane, ticket.port.name, [this, ticket = std::move(ticket)] { writeRawTicket(ticket, state_); });
+    submit(lane, ticket.port.name, [this, ticket = std::move(ticket)] { deliverRaw(ticket); });
+}
+
+void PrinterSink::deliverRaw(const RawTicket& ticket) {
+    using Clock = std::chrono::steady_clock;
+    QString status, reason;
+    if (tryWriteRawTicket(ticket, &status, &reason)) return;
+    reportRawTicketFailure(ticket, state_, status, reason);
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(retry_.giveUpSeconds);
+    int waitMs = std::max(retry_.firstWaitMs, 1);
+    for (int attempts = 1;; ++attempts) {
+        const Clock::time_point next = Clock::now() + std::chrono::milliseconds(waitMs);
+        if (next > giveUp) {
+            const QString text = QStringLiteral("ticket for %1 given up after %2 attempts (%3)")
+                                     .arg(ticket.port.name)
+                                     .arg(attempts)
+                                     .arg(reason);
+            WriteLog(text);
+            ErrLog(ticket.procedure, Failure{1, text});
+            return;
+        }
+        if (!waitToRetry(next)) {
+            reportUndelivered(ticket.port.name, 1);
+            return;
+        }
+        if (tryWriteRawTicket(ticket, &status, &reason)) {
+            WriteLog(QStringLiteral("ticket for %1 printed at attempt %2").arg(ticket.port.name).arg(attempts + 1));
+            return;
+        }
+        waitMs = std::min(waitMs * 2, std::max(retry_.longestWaitMs, waitMs));
+    }
+}
+
+bool PrinterSink::waitToRetry(std::chrono::steady_clock::time_point next) {
+    std::unique_lock lock(stopMutex_);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (stopRequested_ && now >= retryUntil_) return false;
+        if (now >= next) return true;
+        stopping_.wait_until(lock, stopRequested_ ? std::min(next, retryUntil_) : next);
+    }
 }
 
 void PrinterSink::deliver(PageJob job) {
@@ -57,6 +97,14 @@ void PrinterSink::deliver(PageJob job) {
 bool PrinterSink::waitIdle(int timeoutMs) { return queue_.waitIdle(timeoutMs); }
 
 bool PrinterSink::stop(int timeoutMs) {
+    {
+        std::lock_guard lock(stopMutex_);
+        if (!stopRequested_) {
+            stopRequested_ = true;
+            retryUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        }
+    }
+    stopping_.notify_all();
     const auto dropped = queue_.stop(timeoutMs);
     for (const DeliveryQueue::Dropped& d : dropped) reportUndelivered(d.destination, d.jobs);
     return dropped.empty();
