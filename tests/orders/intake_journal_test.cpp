@@ -238,6 +238,17 @@ TEST_P(IntakeJournalServer, AReplayedReturnIsStoredOnce) {
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT OrderAmt FROM ORDERH")), QStringLiteral("0"));
 }
 
+TEST_P(IntakeJournalServer, ARequestAnsweredWithAFailureIsNotReplayed) {
+    // An item line of 14 fields fails the request after its acknowledgement.
+    QString bad = QStringLiteral("VQ35ORDERB00") + orderBody(QStringLiteral("F1"), 1);
+    bad.truncate(bad.lastIndexOf(QLatin1Char('\t')));
+    ASSERT_EQ(srv.exchange(bad), (QStringList{kAck, QStringLiteral("VQ35ORDERB12000000")}));
+    const qsizetype logBefore = srv.server.errorOutput().size();
+    restart(true);
+    EXPECT_TRUE(ordersByTable().isEmpty());
+    EXPECT_FALSE(srv.server.errorOutput().mid(logBefore).contains(QStringLiteral("journal replay:")));
+}
+
 TEST_P(IntakeJournalServer, EveryAcknowledgedOrderSurvivesAKillDuringABurst) {
     constexpr int kTerminals = 8, kItems = 3, kAcksBeforeKill = 120;
     std::mutex mutex;
