@@ -1,7 +1,6 @@
 #include "app/ticket_output.h"
 
 #include "core/ini_file.h"
-
 #include "printing/print_forms.h"
 #include "printing/printer_sink.h"
 
