@@ -20,6 +20,7 @@
 #include "core/settings_store.h"
 #include "net/runtime.h"
 #include "net/service.h"
+#include "orders/intake_replay.h"
 #include "platform/system_services.h"
 
 using namespace tcpsrv;
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
     InitForm(runtime, options.startDelaySeconds);
 
     TicketOutput tickets(runtime);
+    IntakeRecovery intake(runtime, dispatchTable());  // outlives the service's workers
     Service service(runtime, dispatchTable());
+    service.setBeforeListening([&intake](const auto& snapshot) { intake.recover(snapshot); });
     ServerLifecycle lifecycle(runtime, service, restartCommand(executable, arguments),
                               [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });
     runtime.setLifecycle(&lifecycle);

@@ -7,6 +7,8 @@
 
 namespace tcpsrv {
 
+struct IntakeEntry;
+
 // Everything a request handler may use. The configuration and the service snapshot are the
 // ones in force when the request started; other values here are local to the request.
 struct RequestContext {
@@ -18,6 +20,8 @@ struct RequestContext {
     Runtime& runtime;
     std::shared_ptr<const ServerConfig> config;
     std::shared_ptr<const ServiceSnapshot> service;
+    // Set when the request is an order or return replayed from the intake journal at start.
+    const IntakeEntry* replay = nullptr;
 
     ServerState& state() const { return runtime.state(); }
     Console& console() const { return runtime.console(); }

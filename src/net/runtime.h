@@ -11,6 +11,7 @@
 
 namespace tcpsrv {
 
+class IntakeJournal;
 class PrintForms;
 class TicketSink;
 
@@ -42,6 +43,9 @@ public:
     void setTickets(TicketSink* tickets) { tickets_ = tickets; }
     PrintForms* printForms() const { return printForms_; }
     void setPrintForms(PrintForms* forms) { printForms_ = forms; }
+    // The order intake journal; null when it is switched off.
+    IntakeJournal* intakeJournal() const { return intakeJournal_; }
+    void setIntakeJournal(IntakeJournal* journal) { intakeJournal_ = journal; }
 
 private:
     mutable std::mutex mutex_;
@@ -54,6 +58,7 @@ private:
     Lifecycle* lifecycle_ = nullptr;
     TicketSink* tickets_ = nullptr;
     PrintForms* printForms_ = nullptr;
+    IntakeJournal* intakeJournal_ = nullptr;
 };
 
 }  // namespace tcpsrv

@@ -171,9 +171,11 @@ void Service::start() {
     QPointer<Service> self = this;
     SettingsStore* settings = &runtime_.settings();
     const unsigned generation = ++generation_;
-    opener_.start([self, config, settings, generation] {
+    opener_.start([self, config, settings, generation, hook = beforeListening_] {
         auto opened = std::make_shared<Opened>();
-        openServiceDatabases(*config, *settings, generation, &opened->snapshot, &opened->mainString, &opened->failure);
+        if (openServiceDatabases(*config, *settings, generation, &opened->snapshot, &opened->mainString, &opened->failure) &&
+            hook)
+            hook(opened->snapshot);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self, opened] {
                 if (self) self->finishStart(opened);

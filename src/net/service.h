@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "net/dispatcher.h"
@@ -23,6 +24,11 @@ class Service : public QObject {
 public:
     Service(Runtime& runtime, DispatchTable table, QObject* parent = nullptr);
     ~Service() override;
+
+    // Runs on the opening worker after the databases have opened, before the service
+    // listens (the recovery of the order intake journal).
+    using BeforeListening = std::function<void(const std::shared_ptr<const ServiceSnapshot>&)>;
+    void setBeforeListening(BeforeListening hook) { beforeListening_ = std::move(hook); }
 
     // Arms the automatic start: after delaySeconds (0: at once).
     void scheduleStart(int delaySeconds);
@@ -60,6 +66,7 @@ private:
     std::vector<ClientConnection*> slots_;  // index 0 is the listener's
     bool starting_ = false;
     unsigned generation_ = 0;
+    BeforeListening beforeListening_;
 };
 
 // Opens the main and menu databases named by the configuration, as a service start does,

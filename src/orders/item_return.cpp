@@ -55,7 +55,7 @@ OrderItem returnRow(const OrderItemRow& ordered, double qty, const QString& user
 
 bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
     OrderRequest request(ctx, kProcedure);
-    if (!request.open(QStringLiteral("RTNODR"), result)) return false;
+    if (!request.open(QStringLiteral("RTNODR"), QStringLiteral("RTNODR"), body, result)) return false;
     DbConnection* db = &request.db();
     Failure failure;
 
@@ -101,7 +101,7 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
                          QStringLiteral(" WHERE OPDate is NULL    AND OrderPID = ") + pid,
                      nullptr, &failure))
         return request.fail(result, failure);
-    if (!transaction.commit(&failure)) return request.fail(result, failure);
+    if (!request.commit(transaction, &failure)) return request.fail(result, failure);
 
     request.print([&](PrintContext& print) { printReturnBatch(print, ordered.OrderPID, time); });
     return true;

@@ -78,7 +78,7 @@ bool orderPidTaken(DbConnection& db, const DbKind& kind, const QString& orderPID
 
 bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     OrderRequest request(ctx, kProcedure);
-    if (!request.open(QStringLiteral("SELECT"), result)) return false;
+    if (!request.open(QStringLiteral("ORDERB"), QStringLiteral("SELECT"), body, result)) return false;
     DbConnection* db = &request.db();
     const DbKind& kind = request.kind();
     const QStringList lines = body.split(ctx.config->fieldDelim);
@@ -173,7 +173,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         item.OrderUserID = userID;
         if (!addOrderItem(item, *db, kind)) return request.fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(i));
     }
-    if (!transaction.commit(&failure)) return request.fail(result, failure);
+    if (!request.commit(transaction, &failure)) return request.fail(result, failure);
 
     // Stored: from here on a problem is reported on the console and in the logs only, so the
     // terminal does not send the batch again. The tickets are built from the committed rows

@@ -3,7 +3,9 @@
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/write_lock.h"
+#include "db/transaction_guard.h"
 #include "orders/business_date.h"
+#include "orders/intake_requests.h"
 #include "printing/ticket_sink.h"
 
 namespace tcpsrv {
@@ -11,11 +13,29 @@ namespace tcpsrv {
 OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
     : ctx_(ctx), procedure_(procedure), write_(databaseWriteLock(), std::defer_lock) {}
 
-QDateTime OrderRequest::now() const { return ctx_.runtime.platform().clock->now(); }
+OrderRequest::~OrderRequest() {
+    // A replayed request that failed is settled by the replay, which knows whether the
+    // database could be reached.
+    if (journal_ && (committed_ || !ctx_.replay)) journal_->finish(entry_.id, committed_);
+}
 
-bool OrderRequest::open(const QString& ackType, QString& result) {
+QDateTime OrderRequest::now() const {
+    return ctx_.replay ? ctx_.replay->time : ctx_.runtime.platform().clock->now();
+}
+
+bool OrderRequest::open(const QString& type, const QString& ackType, const QString& body, QString& result) {
     result.clear();
-    ctx_.sendSuccess(ackType, QStringLiteral("000000"), QString());
+    IntakeJournal* journal = ctx_.runtime.intakeJournal();
+    if (ctx_.replay) {
+        entry_ = *ctx_.replay;
+        journal_ = journal;
+    } else {
+        if (journal && journal->isOpen()) {
+            entry_ = IntakeEntry{IntakeJournal::newId(), type, ctx_.slot, ctx_.peerAddress, now(), ctx_.subCode, body};
+            if (journal->append(entry_)) journal_ = journal;
+        }
+        ctx_.sendSuccess(ackType, QStringLiteral("000000"), QString());
+    }
     write_.lock();
     Failure failure;
     db_ = ctx_.db.main(&failure);
@@ -23,6 +43,13 @@ bool OrderRequest::open(const QString& ackType, QString& result) {
     businessDate_ = orderBusinessDate(*db_, now().date());
     orderNoBy_ = businessDate_.toString(QStringLiteral("yyyyMMdd"));
     ctx_.state().orderNoBy.set(orderNoBy_);
+    return true;
+}
+
+bool OrderRequest::commit(TransactionGuard& transaction, Failure* failure) {
+    if (journal_ && !recordIntakeRequest(*db_, entry_.id, now().date(), failure)) return false;
+    if (!transaction.commit(failure)) return false;
+    committed_ = true;
     return true;
 }
 

@@ -6,31 +6,45 @@
 #include <mutex>
 #include "core/failure.h"
 #include "net/request_context.h"
+#include "orders/intake_journal.h"
 #include "printing/print_context.h"
 
 namespace tcpsrv {
 
 class DbConnection;
+class TransactionGuard;
 
 // What the order intake and the item return share: the acknowledgement sent at once, the
 // write lock held until the batch is committed, the main connection, the business date
 // (also OrderNoBy), the failure rule, and the tickets of the committed batch, built after
 // the write lock has been released but still in batch order.
+//
+// With the intake journal on, the request is made durable in the journal before the
+// acknowledgement goes out; its id is stored with the batch in the same transaction, and
+// the journal entry is marked done when the request object goes (committed or failed).
+// A request replayed from the journal at start is not acknowledged again and keeps the
+// time it arrived at.
 class OrderRequest {
 public:
     OrderRequest(RequestContext& ctx, const QString& procedure);
+    ~OrderRequest();
+    OrderRequest(const OrderRequest&) = delete;
+    OrderRequest& operator=(const OrderRequest&) = delete;
 
-    // Sends the acknowledgement `ackType` & "00" & "000000", takes the write lock, opens the
-    // main connection and reads the business date. False after reporting a failure (`result`
-    // empty).
-    bool open(const QString& ackType, QString& result);
+    // Journals the request (`type`, `body`), sends the acknowledgement `ackType` & "00" &
+    // "000000", takes the write lock, opens the main connection and reads the business date.
+    // False after reporting a failure (`result` empty).
+    bool open(const QString& type, const QString& ackType, const QString& body, QString& result);
 
     DbConnection& db() const { return *db_; }
     const DbKind& kind() const { return ctx_.service->kind; }
     const QDate& businessDate() const { return businessDate_; }
     const QString& orderNoBy() const { return orderNoBy_; }
-    // The platform clock: batch times.
+    // The platform clock (a replayed request: the time it arrived): batch times.
     QDateTime now() const;
+
+    // Stores the request id with the batch (when journaled) and commits the transaction.
+    bool commit(TransactionGuard& transaction, Failure* failure);
 
     // A failure of the request: an error block (and a notice) under the handler's name; the
     // failure reply carries no reason. Returns false.
@@ -48,6 +62,9 @@ private:
     DbConnection* db_ = nullptr;
     QDate businessDate_;
     QString orderNoBy_;
+    IntakeJournal* journal_ = nullptr;  // set while the request has an open journal entry
+    IntakeEntry entry_;
+    bool committed_ = false;
 };
 
 }  // namespace tcpsrv

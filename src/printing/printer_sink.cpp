@@ -45,12 +45,52 @@ void PrinterSink::deliver(RawTicket ticket) {
     if (board_)
         board_->handedOver(shown, ticket.port.destination.kind == PortDestination::Kind::Tcp ? PrinterBoard::Kind::NetworkPrinter
                                                                                            : PrinterBoard::Kind::Port);
-    submit(lane, ticket.port.name, [this, shown, ticket = std::move(ticket)] {
-        const bool ok = writeRawTicket(ticket, state_);
-        if (!board_) return;
-        if (ok) board_->delivered(shown);
-        else board_->failed(shown, state_.statusMsg.get());
-    });
+    submit(lane, ticket.port.name, [this, shown, ticket = std::move(ticket)] { deliverRaw(ticket, shown); });
+}
+
+void PrinterSink::deliverRaw(const RawTicket& ticket, const QString& shown) {
+    using Clock = std::chrono::steady_clock;
+    QString status, reason;
+    if (tryWriteRawTicket(ticket, &status, &reason)) {
+        if (board_) board_->delivered(shown);
+        return;
+    }
+    reportRawTicketFailure(ticket, state_, status, reason);
+    if (board_) board_->failed(shown, state_.statusMsg.get());
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(retry_.giveUpSeconds);
+    int waitMs = std::max(retry_.firstWaitMs, 1);
+    for (int attempts = 1;; ++attempts) {
+        const Clock::time_point next = Clock::now() + std::chrono::milliseconds(waitMs);
+        if (next > giveUp) {
+            const QString text = QStringLiteral("ticket for %1 given up after %2 attempts (%3)")
+                                     .arg(ticket.port.name)
+                                     .arg(attempts)
+                                     .arg(reason);
+            WriteLog(text);
+            ErrLog(ticket.procedure, Failure{1, text});
+            return;
+        }
+        if (!waitToRetry(next)) {
+            reportUndelivered(ticket.port.name, 1);
+            return;
+        }
+        if (tryWriteRawTicket(ticket, &status, &reason)) {
+            WriteLog(QStringLiteral("ticket for %1 printed at attempt %2").arg(ticket.port.name).arg(attempts + 1));
+            if (board_) board_->delivered(shown);
+            return;
+        }
+        waitMs = std::min(waitMs * 2, std::max(retry_.longestWaitMs, waitMs));
+    }
+}
+
+bool PrinterSink::waitToRetry(std::chrono::steady_clock::time_point next) {
+    std::unique_lock lock(stopMutex_);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (stopRequested_ && now >= retryUntil_) return false;
+        if (now >= next) return true;
+        stopping_.wait_until(lock, stopRequested_ ? std::min(next, retryUntil_) : next);
+    }
 }
 
 void PrinterSink::deliver(PageJob job) {
@@ -72,6 +112,14 @@ void PrinterSink::deliver(PageJob job) {
 bool PrinterSink::waitIdle(int timeoutMs) { return queue_.waitIdle(timeoutMs); }
 
 bool PrinterSink::stop(int timeoutMs) {
+    {
+        std::lock_guard lock(stopMutex_);
+        if (!stopRequested_) {
+            stopRequested_ = true;
+            retryUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        }
+    }
+    stopping_.notify_all();
     const auto dropped = queue_.stop(timeoutMs);
     for (const DeliveryQueue::Dropped& d : dropped) reportUndelivered(d.destination, d.jobs);
     return dropped.empty();

@@ -113,29 +113,35 @@ private:
     std::unique_ptr<QTcpSocket> socket_;
 };
 
-void report(const RawTicket& ticket, ServerState& state, const QString& status, const QString& reason) {
+}  // namespace
+
+void reportRawTicketFailure(const RawTicket& ticket, ServerState& state, const QString& status, const QString& reason) {
     state.statusMsg.set(status);
     DispElaMsg(status);
     WriteLog(status + QStringLiteral(" (") + reason + QLatin1Char(')'));
     ErrLog(ticket.procedure, Failure{1, status + QStringLiteral(" ") + reason});
 }
 
-}  // namespace
-
-bool writeRawTicket(const RawTicket& ticket, ServerState& state) {
+bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason) {
     RawPort port(ticket.port.destination);
-    QString error;
-    if (!port.open(&error)) {
-        report(ticket, state, QStringLiteral("連接埠無法使用:") + ticket.port.name, error);
+    if (!port.open(reason)) {
+        *status = QStringLiteral("連接埠無法使用:") + ticket.port.name;
         return false;
     }
-    bool ok = port.write(ticket.init, &error);
+    bool ok = port.write(ticket.init, reason);
     const int initWaitMs = ticket.port.initWaitMs;
     if (ok && initWaitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(initWaitMs));
-    ok = ok && port.write(ticket.body, &error);
+    ok = ok && port.write(ticket.body, reason);
     port.close();
-    if (!ok) report(ticket, state, QStringLiteral("列印錯誤-> ") + ticket.port.name, error);
+    if (!ok) *status = QStringLiteral("列印錯誤-> ") + ticket.port.name;
     return ok;
+}
+
+bool writeRawTicket(const RawTicket& ticket, ServerState& state) {
+    QString status, reason;
+    if (tryWriteRawTicket(ticket, &status, &reason)) return true;
+    reportRawTicketFailure(ticket, state, status, reason);
+    return false;
 }
 
 }  // namespace tcpsrv

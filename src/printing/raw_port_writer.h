@@ -11,4 +11,10 @@ class ServerState;
 // console's status line, the activity log and the error log.
 bool writeRawTicket(const RawTicket& ticket, ServerState& state);
 
+// The same without the report: false with the status text and the reason.
+bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason);
+// The report of a failed raw ticket: StatusMsg, the console's status line, the activity log
+// and the error log.
+void reportRawTicketFailure(const RawTicket& ticket, ServerState& state, const QString& status, const QString& reason);
+
 }  // namespace tcpsrv

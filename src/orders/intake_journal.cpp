@@ -1,0 +1,269 @@
+#include "orders/intake_journal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include "core/logs.h"
+
+namespace tcpsrv {
+namespace {
+
+const QString kProcedure = QStringLiteral("IntakeJournal");
+// Emptied when nothing is open and it has grown past this; rewritten with the open entries
+// only when it has grown past the second size although entries are always open.
+constexpr qint64 kTruncateBytes = 256 * 1024;
+constexpr qint64 kRewriteBytes = 8 * 1024 * 1024;
+constexpr int kEntryFields = 9;
+
+QByteArray b64(const QString& text) { return text.toUtf8().toBase64(); }
+QString unb64(const QByteArray& bytes) { return QString::fromUtf8(QByteArray::fromBase64(bytes)); }
+
+QByteArray checksum(QByteArrayView bytes) { return QByteArray::number(qChecksum(bytes), 16); }
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool syncFolderOf(const QString& path) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+Failure systemFailure(const QString& what) {
+    return Failure{errno ? long(errno) : -1, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
+}
+
+}  // namespace
+
+QByteArray intakeEntryLine(const IntakeEntry& e) {
+    QByteArray line = "E\t" + e.id.toUtf8() + '\t' + e.type.toUtf8() + '\t' + QByteArray::number(e.slot) + '\t' +
+                      b64(e.peer) + '\t' + e.time.toString(Qt::ISODateWithMs).toUtf8() + '\t' + b64(e.subCode) + '\t' +
+                      b64(e.body);
+    return line + '\t' + checksum(line) + '\n';
+}
+
+bool parseIntakeEntryLine(const QByteArray& line, IntakeEntry* e) {
+    const QList<QByteArray> f = line.split('\t');
+    if (f.size() != kEntryFields || f[0] != "E") return false;
+    const qsizetype signedPart = line.size() - f.last().size() - 1;
+    if (checksum(QByteArrayView(line).first(signedPart)) != f.last()) return false;
+    bool slotOk = false;
+    e->id = QString::fromUtf8(f[1]);
+    e->type = QString::fromUtf8(f[2]);
+    e->slot = f[3].toInt(&slotOk);
+    e->peer = unb64(f[4]);
+    e->time = QDateTime::fromString(QString::fromUtf8(f[5]), Qt::ISODateWithMs);
+    e->subCode = unb64(f[6]);
+    e->body = unb64(f[7]);
+    return slotOk && !e->id.isEmpty() && e->time.isValid();
+}
+
+IntakeJournal::~IntakeJournal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QString IntakeJournal::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+bool IntakeJournal::open(const QString& path, Failure* failure) {
+    std::unique_lock lock(mutex_);
+    path_ = path;
+    QFile file(path);
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
+        *failure = Failure{-1, path + QStringLiteral(": ") + file.errorString()};
+        return false;
+    }
+    // Everything up to the first damaged line counts; an entry is open until its "D" line.
+    std::vector<IntakeEntry> entries;
+    QHash<QString, size_t> index;
+    std::vector<bool> done;
+    if (file.isOpen()) {
+        const QByteArray all = file.readAll();
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype end = all.indexOf('\n', pos);
+            if (end < 0) break;
+            const QByteArray line = all.mid(pos, end - pos);
+            pos = end + 1;
+            if (line.startsWith("D\t")) {
+                const auto it = index.find(QString::fromUtf8(line.mid(2)));
+                if (it != index.end()) done[*it] = true;
+                continue;
+            }
+            IntakeEntry entry;
+            if (!parseIntakeEntryLine(line, &entry)) break;
+            index.insert(entry.id, entries.size());
+            entries.push_back(std::move(entry));
+            done.push_back(false);
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (done[i]) continue;
+        const quint64 key = nextOpen_++;
+        open_[key] = Open{entries[i].id, intakeEntryLine(entries[i])};
+        openById_.insert(entries[i].id, key);
+        recovered_.push_back(entries[i]);
+    }
+    // Start from a file that holds the open entries only (and no torn tail).
+    if (!rewriteLocked()) {
+        *failure = systemFailure(path);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool IntakeJournal::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return fd_ >= 0;
+}
+
+std::vector<IntakeEntry> IntakeJournal::takeRecovered() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(recovered_, {});
+}
+
+bool IntakeJournal::append(const IntakeEntry& entry) {
+    std::unique_lock lock(mutex_);
+    if (fd_ < 0) return false;
+    const QByteArray line = intakeEntryLine(entry);
+    quint64 seq = 0;
+    if (!writeLocked(line, &seq)) return false;
+    const quint64 key = nextOpen_++;
+    open_[key] = Open{entry.id, line};
+    openById_.insert(entry.id, key);
+    return waitDurable(lock, seq);
+}
+
+void IntakeJournal::finish(const QString& id, bool committed) {
+    std::unique_lock lock(mutex_);
+    const auto it = openById_.find(id);
+    if (it == openById_.end()) return;
+    open_.erase(*it);
+    openById_.erase(it);
+    if (fd_ < 0) return;
+    quint64 seq = 0;
+    if (!writeLocked("D\t" + id.toUtf8() + '\n', &seq)) return;
+    if (!committed) waitDurable(lock, seq);
+    compactLocked();
+}
+
+size_t IntakeJournal::openEntries() const {
+    std::lock_guard lock(mutex_);
+    return open_.size();
+}
+
+quint64 IntakeJournal::syncCount() const {
+    std::lock_guard lock(mutex_);
+    return syncs_;
+}
+
+qint64 IntakeJournal::fileSize() const {
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+bool IntakeJournal::writeLocked(const QByteArray& line, quint64* seq) {
+    if (!writeAll(fd_, line)) {
+        breakLocked(QStringLiteral("write"));
+        return false;
+    }
+    size_ += line.size();
+    *seq = ++written_;
+    return true;
+}
+
+// Group commit: the first waiter syncs everything written so far while later writers queue
+// up behind it; they are then covered by the next sync, which one of them runs.
+bool IntakeJournal::waitDurable(std::unique_lock<std::mutex>& lock, quint64 seq) {
+    while (durable_ < seq) {
+        if (fd_ < 0) return false;
+        if (syncing_) {
+            synced_.wait(lock);
+            continue;
+        }
+        syncing_ = true;
+        const quint64 target = written_;
+        const int fd = fd_;
+        lock.unlock();
+        const bool ok = ::fdatasync(fd) == 0;
+        lock.lock();
+        syncing_ = false;
+        ++syncs_;
+        if (ok)
+            durable_ = std::max(durable_, target);
+        else
+            breakLocked(QStringLiteral("fdatasync"));
+        compactLocked();
+        synced_.notify_all();
+    }
+    return true;
+}
+
+void IntakeJournal::compactLocked() {
+    if (fd_ < 0 || syncing_) return;
+    if (open_.empty() && size_ > kTruncateBytes) {
+        if (::ftruncate(fd_, 0) != 0 || ::fdatasync(fd_) != 0) {
+            breakLocked(QStringLiteral("truncate"));
+            return;
+        }
+        size_ = 0;
+        durable_ = written_;
+        synced_.notify_all();
+    } else if (size_ > kRewriteBytes) {
+        if (!rewriteLocked()) breakLocked(QStringLiteral("rewrite"));
+        synced_.notify_all();
+    }
+}
+
+// Writes the open entries to a new file, makes it durable and puts it in place.
+bool IntakeJournal::rewriteLocked() {
+    const QString temp = path_ + QStringLiteral(".new");
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    QByteArray bytes;
+    for (const auto& [key, entry] : open_) bytes += entry.line;
+    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    if (::rename(tempName.constData(), QFile::encodeName(path_).constData()) != 0 || !syncFolderOf(path_)) return false;
+    const int appendFd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (appendFd < 0) return false;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = appendFd;
+    size_ = bytes.size();
+    durable_ = written_;
+    return true;
+}
+
+void IntakeJournal::breakLocked(const QString& what) {
+    Failure failure = systemFailure(path_ + QLatin1Char(' ') + what);
+    failure.description += QStringLiteral(": the intake journal is off until the next start");
+    ErrLog(kProcedure, failure);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    synced_.notify_all();
+}
+
+}  // namespace tcpsrv
