@@ -6,11 +6,11 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql
-  libcurl4-openssl-dev libgtest-dev libgmock-dev
+  libcurl4-openssl-dev libgtest-dev libgmock-dev libreadline-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-liberation2
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps vsftpd)
+  packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps vsftpd dpkg-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do
