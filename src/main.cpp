@@ -14,6 +14,7 @@
 #include "app/server_lifecycle.h"
 #include "app/ticket_output.h"
 #include "core/console.h"
+#include "core/install_folder.h"
 #include "core/logs.h"
 #include "core/server_config.h"
 #include "core/settings_store.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
 
     ConfigSources sources;
     sources.programFolder = programFolder;
-    sources.installFolder = QCoreApplication::applicationDirPath();
+    sources.installFolder = findInstallFolder(QCoreApplication::applicationDirPath());
     sources.baseName = baseName;
     sources.settingsFile = options.settingsFile.isEmpty()
                                ? QDir::home().filePath(QStringLiteral(".config/tcpsrv/settings.ini"))
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
                  [&runtime, sources] {
                      // The INI file is read again; the port and the slots change at the next service start.
                      runtime.setConfig(loadServerConfig(sources));
+                     runtime.settings().reload();
                      WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("settings reloaded"));
                      WriteLog(QStringLiteral("settings reloaded (SIGHUP)"));
                  });
