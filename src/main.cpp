@@ -9,6 +9,7 @@
 #include "app/daily_tasks_timer.h"
 #include "app/dispatch_table.h"
 #include "app/exit_signals.h"
+#include "app/init_database.h"
 #include "app/options.h"
 #include "app/render_tickets.h"
 #include "app/server_lifecycle.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     settings.open(config->settingsFile);
 
     if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);
+    if (options.initDatabase) return runInitDatabase(*config, settings, options.initDemo);
 
     platform::Platform services = platform::systemPlatform(config->rebootCommand, config->powerOffCommand);
     if (!options.clockFile.isEmpty()) services.clock = platform::fileClock(QFileInfo(options.clockFile).absoluteFilePath());

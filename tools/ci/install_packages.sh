@@ -5,7 +5,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql
+  libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql tdsodbc
   libcurl4-openssl-dev libgtest-dev libgmock-dev libreadline-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-liberation2
 )
