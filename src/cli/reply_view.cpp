@@ -105,12 +105,27 @@ QString printable(QStringView text) {
     return out;
 }
 
+bool parseRowList(const QString& text, RecordStream* stream) {
+    if (!text.contains(QLatin1Char('\t'))) return false;
+    const QStringList rows = text.split(QLatin1Char(';'));
+    const qsizetype tabs = rows.front().count(QLatin1Char('\t'));
+    for (const QString& row : rows)
+        if (row.count(QLatin1Char('\t')) != tabs) return false;
+    *stream = RecordStream{};
+    stream->names = rows.front().split(QLatin1Char('\t'));
+    for (qsizetype i = 1; i < rows.size(); ++i) stream->records << rows[i].split(QLatin1Char('\t'));
+    stream->declaredCount = int(stream->records.size());
+    return true;
+}
+
 QString formatReply(const QString& reply) {
     const Reply r = splitReply(reply);
     if (!r.complete) return QStringLiteral("short reply: %1\n").arg(printable(reply));
     QString out = QStringLiteral("%1 %2  code %3 (%4)  count %5\n").arg(r.apid, r.type, r.code, codeMeaning(r.code), r.count);
     RecordStream stream;
-    if (r.ok() && parseRecordStream(r.text, &stream)) return out + formatTable(stream);
+    if (r.ok() && (parseRecordStream(r.text, &stream) || parseRowList(r.text, &stream))) return out + formatTable(stream);
+    if (r.ok() && r.type.compare(QLatin1String("LTable"), Qt::CaseInsensitive) == 0)
+        return out + r.text.split(QLatin1Char(';')).join(QLatin1Char('\n')) + QLatin1Char('\n');
     if (r.text.isEmpty()) return out;
     QString text = printable(r.text);
     if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');

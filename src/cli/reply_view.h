@@ -33,6 +33,10 @@ struct RecordStream {
 // True when `text` ends with the end marker of a record stream.
 bool parseRecordStream(const QString& text, RecordStream* stream);
 
+// Rows separated by ";" with the same number of TAB-separated fields each, the first row
+// the names (the file, index, schema and settings listings). False otherwise.
+bool parseRowList(const QString& text, RecordStream* stream);
+
 // Columns a text takes on a terminal: wide (CJK) characters count two.
 int displayWidth(QStringView text);
 

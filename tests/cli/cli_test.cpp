@@ -60,6 +60,14 @@ TEST_F(CliTest, SelectIsPrintedAsAnAlignedTable) {
                                                       "(types: C C)\n"
                                                       "(1 record)\n"
                                                       "VQ35 SELECT  code 00 (success)  count 000000\n"));
+    // the listings that are rows without an end marker
+    const CliRun listing = cli(login + QStringList{QStringLiteral("LSTIDX xxxxxxxxxTBLINFO")});
+    EXPECT_EQ(withoutTimes(listing.out), QStringLiteral("VQ35 SCHEMA  code 00 (success)  count 000000\n"
+                                                        "TableName  Index No  Index Name                  Field\n"
+                                                        "---------  --------  --------------------------  ------------\n"
+                                                        "TBLINFO    1         IX_TBLINFO_TblName          TblName\n"
+                                                        "TBLINFO    2         sqlite_autoindex_TBLINFO_1  AreaNo+TblNo\n"
+                                                        "(2 records)\n"));
 }
 
 TEST_F(CliTest, OrdersFromStandardInputAndFailuresSplitOut) {
