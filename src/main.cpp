@@ -9,12 +9,14 @@
 #include "app/daily_tasks_timer.h"
 #include "app/dispatch_table.h"
 #include "app/exit_signals.h"
+#include "app/init_database.h"
 #include "app/options.h"
 #include "app/render_tickets.h"
 #include "app/server_lifecycle.h"
 #include "app/ticket_output.h"
 #include "core/console.h"
 #include "core/file_utils.h"
+#include "core/install_folder.h"
 #include "core/logs.h"
 #include "core/server_config.h"
 #include "core/settings_store.h"
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
 
     ConfigSources sources;
     sources.programFolder = programFolder;
-    sources.installFolder = QCoreApplication::applicationDirPath();
+    sources.installFolder = findInstallFolder(QCoreApplication::applicationDirPath());
     sources.baseName = baseName;
     sources.settingsFile = options.settingsFile.isEmpty()
                                ? QDir::home().filePath(QStringLiteral(".config/tcpsrv/settings.ini"))
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
     settings.open(config->settingsFile);
 
     if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);
+    if (options.initDatabase) return runInitDatabase(*config, settings, options.initDemo);
 
     platform::Platform services = platform::systemPlatform(config->rebootCommand, config->powerOffCommand);
     if (!options.clockFile.isEmpty()) services.clock = platform::fileClock(QFileInfo(options.clockFile).absoluteFilePath());
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
                  [&runtime, sources] {
                      // The INI file is read again; the port and the slots change at the next service start.
                      runtime.setConfig(loadServerConfig(sources));
+                     runtime.settings().reload();
                      WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("settings reloaded"));
                      WriteLog(QStringLiteral("settings reloaded (SIGHUP)"));
                  });

@@ -23,6 +23,9 @@ const char* kUsage =
     "  --restart-wait SEC  wait before taking the program folder (used when the program restarts itself)\n"
     "  --clock-file FILE   for tests: the server's time is read from FILE (yyyy-MM-dd HH:mm:ss);\n"
     "                      the system time while FILE is missing\n"
+    "  --init-database [--demo]\n"
+    "                      create the tables (and the demo restaurant) in the database GCNT names,\n"
+    "                      then end (status 0; 1 when the database already holds them or fails)\n"
     "  --render-tickets ORDERPID ORDERTIME OUTDIR\n"
     "                      write one PNG per page of every ticket the order batch would print\n"
     "  --layout-text       with --render-tickets: a text file of the laid-out items beside each PNG\n"
@@ -75,6 +78,10 @@ Options parseOptions(const QStringList& args, int* exitCode) {
                 return fail(QStringLiteral("--restart-wait needs a number of seconds"));
         } else if (a == QLatin1String("--clock-file")) {
             if (!value(&o.clockFile)) return fail(QStringLiteral("--clock-file needs a file"));
+        } else if (a == QLatin1String("--init-database")) {
+            o.initDatabase = true;
+        } else if (a == QLatin1String("--demo")) {
+            o.initDemo = true;
         } else if (a == QLatin1String("--render-tickets")) {
             if (i + 3 >= args.size()) return fail(QStringLiteral("--render-tickets needs ORDERPID ORDERTIME OUTDIR"));
             o.renderTickets = true;

@@ -11,6 +11,8 @@ struct Options {
     QString settingsFile;
     bool debugLog = false;
     bool renderTickets = false;
+    bool initDatabase = false;  // --init-database: create the tables, then end
+    bool initDemo = false;      // --demo: with the demo restaurant
     QStringList renderArgs;  // ORDERPID ORDERTIME OUTDIR
     int restartWaitSeconds = 0;  // a restarted copy waits this long before taking the program folder
     QString clockFile;           // tests: the time is read from this file

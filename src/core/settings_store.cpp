@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -86,35 +87,68 @@ QString SettingsStore::get(const QString& app, const QString& section, const QSt
     return fallback;
 }
 
-void SettingsStore::set(const QString& app, const QString& section, const QString& key, const QString& value) {
-    const QString group = groupName(app, section);
+void SettingsStore::reload() {
     std::lock_guard lock(mutex_);
-    auto lastOfGroup = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (!sameName(it->group, group)) continue;
-        if (sameName(it->key, key)) {
-            if (it->value == value) return;
-            it->value = value;
-            save();
-            return;
-        }
-        lastOfGroup = it;
-    }
-    // New keys join the end of their section, so the file keeps one block per section.
-    const auto at = lastOfGroup == entries_.end() ? entries_.end() : lastOfGroup + 1;
-    entries_.insert(at, Entry{lastOfGroup == entries_.end() ? group : lastOfGroup->group, key, value});
-    save();
+    load();
 }
 
-void SettingsStore::remove(const QString& app, const QString& section, const QString& key) {
+template <typename Change>
+bool SettingsStore::update(Change change) {
+    if (file_.isEmpty()) {
+        change();
+        return false;
+    }
+    const QFileInfo info(file_);
+    QDir().mkpath(info.absolutePath());
+    // The lock keeps two writers from each replacing the file with their own old copy.
+    QLockFile fileLock(file_ + QStringLiteral(".lock"));
+    if (!fileLock.tryLock(5000)) {
+        change();
+        ErrLog(QStringLiteral("SaveSetting"), Failure{-1, QStringLiteral("the settings store is locked: ") + file_ + QStringLiteral(".lock")});
+        return false;
+    }
+    if (!load()) {
+        // Writing over a file we cannot read would lose what it holds.
+        change();
+        ErrLog(QStringLiteral("SaveSetting"), Failure{-1, QStringLiteral("the settings store cannot be read: ") + file_});
+        return false;
+    }
+    if (!change()) return true;
+    return save();
+}
+
+bool SettingsStore::set(const QString& app, const QString& section, const QString& key, const QString& value) {
     const QString group = groupName(app, section);
     std::lock_guard lock(mutex_);
-    const auto removed = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return sameName(e.group, group) && sameName(e.key, key);
+    return update([&] {
+        auto lastOfGroup = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (!sameName(it->group, group)) continue;
+            if (sameName(it->key, key)) {
+                if (it->value == value) return false;
+                it->value = value;
+                return true;
+            }
+            lastOfGroup = it;
+        }
+        // New keys join the end of their section, so the file keeps one block per section.
+        const auto at = lastOfGroup == entries_.end() ? entries_.end() : lastOfGroup + 1;
+        entries_.insert(at, Entry{lastOfGroup == entries_.end() ? group : lastOfGroup->group, key, value});
+        return true;
     });
-    if (removed == entries_.end()) return;
-    entries_.erase(removed, entries_.end());
-    save();
+}
+
+bool SettingsStore::remove(const QString& app, const QString& section, const QString& key) {
+    const QString group = groupName(app, section);
+    std::lock_guard lock(mutex_);
+    return update([&] {
+        const auto removed = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+            return sameName(e.group, group) && sameName(e.key, key);
+        });
+        if (removed == entries_.end()) return false;
+        entries_.erase(removed, entries_.end());
+        return true;
+    });
 }
 
 QStringList SettingsStore::applications() const {
@@ -147,10 +181,14 @@ std::vector<std::pair<QString, QString>> SettingsStore::values(const QString& ap
     return found;
 }
 
-void SettingsStore::load() {
-    entries_.clear();
+bool SettingsStore::load() {
     QFile in(file_);
-    if (file_.isEmpty() || !in.open(QIODevice::ReadOnly)) return;
+    if (file_.isEmpty() || !in.exists()) {
+        entries_.clear();
+        return true;
+    }
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    entries_.clear();
     const QString text = QString::fromUtf8(in.readAll());
     QString group;
     for (QStringView line : QStringView(text).split(u'\n')) {
@@ -164,10 +202,10 @@ void SettingsStore::load() {
         if (group.isEmpty() || eq <= 0) continue;
         entries_.push_back(Entry{group, line.left(eq).trimmed().toString(), readValue(line.mid(eq + 1))});
     }
+    return true;
 }
 
-void SettingsStore::save() const {
-    if (file_.isEmpty()) return;
+bool SettingsStore::save() const {
     // Entries of one section are written together, sections in the order they first appear.
     QStringList groups;
     for (const Entry& e : entries_)
@@ -187,9 +225,10 @@ void SettingsStore::save() const {
     createOwnerOnlyFile(file_);
     QSaveFile out(file_);
     if (out.open(QIODevice::WriteOnly)) {
-        if (out.write(text.toUtf8()) >= 0 && out.commit()) return;
+        if (out.write(text.toUtf8()) >= 0 && out.commit()) return true;
     }
     ErrLog(QStringLiteral("SaveSetting"), fileFailure(out));
+    return false;
 }
 
 }  // namespace tcpsrv

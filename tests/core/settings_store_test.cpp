@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <thread>
+#include <unistd.h>
 
 #include "core/settings_store.h"
 
@@ -92,4 +95,77 @@ TEST_F(SettingsStoreTest, RemoveAndMissingFile) {
     EXPECT_EQ(read(), QByteArray());
     EXPECT_TRUE(QFile::exists(path()));
     EXPECT_EQ(QFile(path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+TEST_F(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersKeys) {
+    SettingsStore server, other;
+    server.open(path());
+    other.open(path());
+    server.set(QStringLiteral("Dorv"), QStringLiteral("tcpsrv"), QStringLiteral("LoginPWD"), QStringLiteral("hash"));
+    other.set(QStringLiteral("VQ3"), QStringLiteral("Printer"), QStringLiteral("KPrinter"), QStringLiteral("PK"));
+    // The server's copy is older than the file: its next write must not bring the file back.
+    server.set(QStringLiteral("HUBSET"), QStringLiteral("tcpsrv"), QStringLiteral("ShutDownTime"), QStringLiteral("23:30"));
+    EXPECT_EQ(read(), QByteArray("[Dorv/tcpsrv]\nLoginPWD=hash\n\n[VQ3/Printer]\nKPrinter=PK\n\n"
+                                 "[HUBSET/tcpsrv]\nShutDownTime=23:30\n\n"));
+    // A write brings the writer's copy up to date; a reload does the same without writing.
+    EXPECT_EQ(server.get(QStringLiteral("VQ3"), QStringLiteral("Printer"), QStringLiteral("KPrinter")), QStringLiteral("PK"));
+    EXPECT_EQ(other.get(QStringLiteral("HUBSET"), QStringLiteral("tcpsrv"), QStringLiteral("ShutDownTime")), QString());
+    other.reload();
+    EXPECT_EQ(other.get(QStringLiteral("HUBSET"), QStringLiteral("tcpsrv"), QStringLiteral("ShutDownTime")), QStringLiteral("23:30"));
+    // Nothing to remove: the file stays as it is.
+    const QByteArray before = read();
+    EXPECT_TRUE(other.remove(QStringLiteral("Dorv"), QStringLiteral("tcpsrv"), QStringLiteral("Gone")));
+    EXPECT_EQ(read(), before);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".lock")));
+}
+
+TEST_F(SettingsStoreTest, HandEditWhileRunningSurvivesTheNextWrite) {
+    SettingsStore server;
+    server.open(path());
+    server.set(QStringLiteral("Dorv"), QStringLiteral("tcpsrv"), QStringLiteral("LoginPWD"), QStringLiteral("hash"));
+    // An operator sets a printer with an editor and removes a key the server once wrote.
+    write("[VQ3/Printer]\r\nKPrinter=Kitchen 1\r\n[Dorv/tcpsrv]\r\nLoginPWD=hash\r\n");
+    server.set(QStringLiteral("HUBSET"), QStringLiteral("tcpsrv"), QStringLiteral("ShutDownTime"), QStringLiteral("22:00"));
+    server.set(QStringLiteral("Dorv"), QStringLiteral("tcpsrv"), QStringLiteral("LoginPWD"), QStringLiteral("hash2"));
+    EXPECT_EQ(read(), QByteArray("[VQ3/Printer]\nKPrinter=Kitchen 1\n\n[Dorv/tcpsrv]\nLoginPWD=hash2\n\n"
+                                 "[HUBSET/tcpsrv]\nShutDownTime=22:00\n\n"));
+}
+
+TEST_F(SettingsStoreTest, ConcurrentWritersLoseNoKey) {
+    constexpr int kKeys = 40;
+    SettingsStore a, b;
+    a.open(path());
+    b.open(path());
+    auto writeKeys = [](SettingsStore& store, const QString& section) {
+        for (int i = 0; i < kKeys; ++i)
+            EXPECT_TRUE(store.set(QStringLiteral("VQ3"), section, QStringLiteral("K%1").arg(i), QString::number(i)));
+    };
+    std::thread first(writeKeys, std::ref(a), QStringLiteral("A"));
+    std::thread second(writeKeys, std::ref(b), QStringLiteral("B"));
+    first.join();
+    second.join();
+    SettingsStore check;
+    check.open(path());
+    for (const QString& section : {QStringLiteral("A"), QStringLiteral("B")})
+        for (int i = 0; i < kKeys; ++i)
+            EXPECT_EQ(check.get(QStringLiteral("VQ3"), section, QStringLiteral("K%1").arg(i)), QString::number(i)) << section.toStdString() << i;
+}
+
+TEST_F(SettingsStoreTest, HeldLockOrUnreadableFileIsNotOverwritten) {
+    write("[VQ3/Printer]\nKPrinter=PK\n");
+    SettingsStore store;
+    store.open(path());
+    {
+        QLockFile held(path() + QStringLiteral(".lock"));
+        held.setStaleLockTime(0);
+        ASSERT_TRUE(held.tryLock(0));
+        // Another writer holding the lock for good: the write gives up and reports it.
+        EXPECT_FALSE(store.set(QStringLiteral("VQ3"), QStringLiteral("Printer"), QStringLiteral("BPrinter"), QStringLiteral("PB")));
+    }
+    EXPECT_EQ(read(), QByteArray("[VQ3/Printer]\nKPrinter=PK\n"));
+    if (::geteuid() == 0) return;  // root reads every file: no unreadable file to try
+    QFile(path()).setPermissions(QFileDevice::WriteOwner);
+    EXPECT_FALSE(store.set(QStringLiteral("VQ3"), QStringLiteral("Printer"), QStringLiteral("BPrinter"), QStringLiteral("PB")));
+    QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(read(), QByteArray("[VQ3/Printer]\nKPrinter=PK\n"));
 }

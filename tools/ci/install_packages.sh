@@ -5,13 +5,13 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql
-  libcurl4-openssl-dev libgtest-dev libgmock-dev
+  libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql tdsodbc
+  libcurl4-openssl-dev libgtest-dev libgmock-dev libreadline-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 fonts-noto-cjk
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql postgresql-client poppler-utils cups cups-bsd printer-driver-cups-pdf procps vsftpd
-             clang libclang-rt-dev)
+             clang libclang-rt-dev dpkg-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do
