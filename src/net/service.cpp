@@ -161,6 +161,10 @@ void Service::start() {
     startTimer_.stop();
     starting_ = true;
     const std::shared_ptr<const ServerConfig> config = runtime_.config();
+    // The slots follow the configuration in force at each start (SIGHUP may have changed it);
+    // a stopped service holds no connection.
+    if (std::none_of(slots_.begin(), slots_.end(), [](const ClientConnection* slot) { return slot != nullptr; }))
+        slots_.assign(config->maxClients + 1, nullptr);
     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("LocalPort = ") + config->portNo);
     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("mvMaxClients = ") + QString::number(config->maxClients));
     WriteFGLog(QStringLiteral("START"), QStringLiteral("Listening to port: ") + config->portNo);
