@@ -4,8 +4,8 @@
 
 namespace tcpsrv {
 
-// The number the error log shows for a database provider's failure (the generic provider
-// error code of the described database layer).
+// The number the error log shows for a database provider's failure: the generic provider
+// error code (E_FAIL, 0x80004005) that the clients' tools know.
 inline constexpr long kDbErrorNumber = -2147467259;
 // The failure of a statement that yields no result set where rows were asked for.
 inline constexpr long kNoResultSetNumber = 3704;

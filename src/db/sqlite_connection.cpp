@@ -259,7 +259,8 @@ std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* f
         return nullptr;
     }
     if (sqlite3_column_count(stmt) == 0) {
-        // A statement without a result set still runs, as the described layer runs it.
+        // A statement without a result set still runs to its end before the query reports that
+        // it has no rows, so an UPDATE sent as a query still changes the table.
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         const Failure f = rc == SQLITE_DONE ? noResultSetFailure() : lastError();

@@ -106,7 +106,8 @@ std::vector<OrderItemRow> readStationSlipRows(PrintContext& ctx, const SlipFormS
     if (mode != QLatin1String("Y") && mode != QLatin1String("S"))
         return batch.items;
     // The dishes in menu order (summed for "Y"), each still followed by its add-ons, set
-    // components and separator: the batch's rows regrouped by the described query's order.
+    // components and separator: the batch's rows regrouped in the order the menu-order query
+    // gives the dishes.
     const std::vector<OrderItemRow> menuOrder = readRows(ctx, menuOrderItemsSql(call, mode));
     if (menuOrder.empty())
         return menuOrder;
