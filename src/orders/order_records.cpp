@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/db_kind.h"
 #include "db/quoting.h"
+#include "db/record_insert.h"
 #include "core/numeric_text.h"
 #include "printing/print_values.h"
 
@@ -18,22 +19,6 @@ QString number(const QVariant& v) {
     bool ok = false;
     const double d = v.metaType().id() == QMetaType::QString ? 0 : v.toDouble(&ok);
     return plainNumber(ok ? d : Val(v.toString()));
-}
-
-QString insertSql(const char* table, const QStringList& columns, const QStringList& values) {
-    return QStringLiteral("INSERT INTO %1 ( ").arg(QLatin1String(table)) + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(" ) VALUES ( ") + values.join(QStringLiteral(", ")) + QStringLiteral(") ");
-}
-
-bool insertAndReadIdentity(DbConnection& conn, const QString& sql, const QString& procedure, qint64* rno) {
-    Failure failure;
-    qint64 id = 0;
-    if (!conn.execute(sql, nullptr, &failure) || !conn.lastIdentity(&id, &failure)) {
-        ErrLogBox(procedure, failure);
-        return false;
-    }
-    *rno = id;
-    return true;
 }
 
 }  // namespace
@@ -54,7 +39,7 @@ QString orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
                              text(h.CustCount02),  text(h.CustCount03), text(h.CustCount04), text(h.ServID),
                              text(h.UserID),       text(h.Remark),      text(h.POSID),       text(h.StoreID),
                              kind.DbNowFunc};
-    return insertSql("ORDERH", columns, values);
+    return insertSql(QStringLiteral("ORDERH"), columns, values);
 }
 
 QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
@@ -78,15 +63,15 @@ QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
                              text(i.ItemCode),    text(i.OrderUserID), text(i.RefCheckNo), text(i.RefKPType),
                              text(i.ServType),    text(i.KSMark),      text(i.StoreID),    QStringLiteral("NULL"),
                              kind.DbNowFunc};
-    return insertSql("ORDERI", columns, values);
+    return insertSql(QStringLiteral("ORDERI"), columns, values);
 }
 
 bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind) {
-    return insertAndReadIdentity(conn, orderHeaderInsertSql(header, kind), QStringLiteral("ADD_ORDERH"), &header.RNo);
+    return executeInsert(conn, orderHeaderInsertSql(header, kind), QStringLiteral("ADD_ORDERH"), &header.RNo);
 }
 
 bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind) {
-    return insertAndReadIdentity(conn, orderItemInsertSql(item, kind), QStringLiteral("ADD_ORDERI"), &item.RNo);
+    return executeInsert(conn, orderItemInsertSql(item, kind), QStringLiteral("ADD_ORDERI"), &item.RNo);
 }
 
 }  // namespace tcpsrv

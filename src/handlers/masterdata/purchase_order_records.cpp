@@ -1,6 +1,6 @@
 #include "handlers/masterdata/purchase_order_records.h"
 
-#include "handlers/masterdata/record_insert.h"
+#include "db/record_insert.h"
 
 namespace tcpsrv {
 

@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "db/quoting.h"
-#include "handlers/masterdata/record_insert.h"
+#include "db/record_insert.h"
 
 namespace tcpsrv {
 

@@ -1,4 +1,4 @@
-#include "handlers/masterdata/record_insert.h"
+#include "db/record_insert.h"
 
 #include "core/logs.h"
 #include "core/numeric_text.h"
@@ -16,10 +16,12 @@ QString numberValue(double value) { return numberText(value); }
 
 QString numberValue(const QString& text) { return numberText(Val(text)); }
 
-bool insertRecord(DbConnection& conn, const QString& table, const QStringList& columns, const QStringList& values,
-                  const QString& procedure, qint64* rno) {
-    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
-                        QStringLiteral(" ) VALUES ( ") + values.join(QStringLiteral(", ")) + QStringLiteral(") ");
+QString insertSql(const QString& table, const QStringList& columns, const QStringList& values) {
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" ) VALUES ( ") + values.join(QStringLiteral(", ")) + QStringLiteral(") ");
+}
+
+bool executeInsert(DbConnection& conn, const QString& sql, const QString& procedure, qint64* rno) {
     Failure failure;
     qint64 id = 0;
     if (!conn.execute(sql, nullptr, &failure) || !conn.lastIdentity(&id, &failure)) {
@@ -28,6 +30,11 @@ bool insertRecord(DbConnection& conn, const QString& table, const QStringList& c
     }
     if (rno) *rno = id;
     return true;
+}
+
+bool insertRecord(DbConnection& conn, const QString& table, const QStringList& columns, const QStringList& values,
+                  const QString& procedure, qint64* rno) {
+    return executeInsert(conn, insertSql(table, columns, values), procedure, rno);
 }
 
 }  // namespace tcpsrv

@@ -15,8 +15,14 @@ QString dateValue(const QVariant& value, const DbKind& kind);
 QString numberValue(double value);
 QString numberValue(const QString& text);
 
-// "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2) ", run on `conn`; then the identity of the
-// new row is read into `rno`. A failure is reported under `procedure`; false then.
+// "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2) ".
+QString insertSql(const QString& table, const QStringList& columns, const QStringList& values);
+
+// Runs an INSERT on `conn`, then reads the identity of the new row into `rno` (when given).
+// A failure is reported under `procedure`; false then.
+bool executeInsert(DbConnection& conn, const QString& sql, const QString& procedure, qint64* rno);
+
+// insertSql run by executeInsert.
 bool insertRecord(DbConnection& conn, const QString& table, const QStringList& columns, const QStringList& values,
                   const QString& procedure, qint64* rno);
 
