@@ -1,6 +1,5 @@
 #include "app/ticket_output.h"
 
-#include "core/ini_file.h"
 #include "core/printer_board.h"
 #include "printing/print_forms.h"
 #include "printing/printer_sink.h"
@@ -14,24 +13,6 @@ struct TicketOutput::Parts {
     PrinterSink sink;
 };
 
-namespace {
-
-// INI section PORTS: how a raw ticket whose port fails is tried again.
-RawRetry rawRetry(const QString& iniFile) {
-    RawRetry retry;
-    const auto read = [&](const char* key, int* value) {
-        bool ok = false;
-        const int n = ReadINI(iniFile, QStringLiteral("PORTS"), QLatin1String(key)).trimmed().toInt(&ok);
-        if (ok && n >= 0) *value = n;
-    };
-    read("RetryFirstMs", &retry.firstWaitMs);
-    read("RetryLongestMs", &retry.longestWaitMs);
-    read("RetryGiveUpSeconds", &retry.giveUpSeconds);
-    return retry;
-}
-
-}  // namespace
-
 TicketOutput::TicketOutput(Runtime& runtime)
     : runtime_(runtime),
       parts_(std::make_unique<Parts>(runtime.state(), [clock = runtime.platform().clock] {
@@ -39,7 +20,9 @@ TicketOutput::TicketOutput(Runtime& runtime)
       })) {
     parts_->board.setConsole(&runtime_.console());
     parts_->sink.setBoard(&parts_->board);
-    parts_->sink.setRawRetry(rawRetry(runtime.config()->iniFile));
+    const std::shared_ptr<const ServerConfig> config = runtime.config();
+    parts_->sink.setRawRetry(
+        RawRetry{config->portRetryFirstMs, config->portRetryLongestMs, config->portRetryGiveUpSeconds});
     runtime_.setPrintForms(&parts_->forms);
     runtime_.setTickets(&parts_->sink);
 }

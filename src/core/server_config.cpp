@@ -22,6 +22,12 @@ int positiveOr(const QString& text, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
+int nonNegativeOr(const QString& text, int fallback) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
 }  // namespace
 
 std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& sources) {
@@ -31,8 +37,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
     const auto ftp = [&](const char* key) { return ReadINI(iniFile, QStringLiteral("FTP"), QLatin1String(key)); };
 
     const double maxClients = Val(param("MaxClients"));
-    bool waitOk = false;
-    const int initWait = ReadINI(iniFile, QStringLiteral("PORTS"), QStringLiteral("InitWaitMs")).trimmed().toInt(&waitOk);
+    const auto port = [&](const char* key) { return ReadINI(iniFile, QStringLiteral("PORTS"), QLatin1String(key)); };
 
     QMap<QString, QString> ports;
     for (const auto& [name, target] : ReadINISection(iniFile, QStringLiteral("PORTS")))
@@ -82,7 +87,10 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .odbcDriverJet = param("ODBCDriverJet").trimmed(),
         .odbcDriverOracle = param("ODBCDriverOracle").trimmed(),
         .ports = ports,
-        .portInitWaitMs = waitOk && initWait >= 0 ? initWait : 500,
+        .portInitWaitMs = nonNegativeOr(port("InitWaitMs"), 500),
+        .portRetryFirstMs = nonNegativeOr(port("RetryFirstMs"), 1000),
+        .portRetryLongestMs = nonNegativeOr(port("RetryLongestMs"), 30000),
+        .portRetryGiveUpSeconds = nonNegativeOr(port("RetryGiveUpSeconds"), 300),
         .rebootCommand = orDefault(param("RebootCommand").trimmed(), QStringLiteral("systemctl reboot")),
         .powerOffCommand = orDefault(param("PowerOffCommand").trimmed(), QStringLiteral("systemctl poweroff")),
         .writeTimeoutSeconds = positiveOr(param("WriteTimeout"), 60),
@@ -93,6 +101,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .ftpTransferTimeoutSeconds = positiveOr(ftp("TransferTimeout"), 300),
         .defaults = defaults,
         .allowExec = ReadINI(iniFile, QStringLiteral("ADMIN"), QStringLiteral("AllowExec")).trimmed().toUpper() != QLatin1String("N"),
+        .journalEnabled = ReadINI(iniFile, QStringLiteral("JOURNAL"), QStringLiteral("Enabled")).trimmed().toUpper() != QLatin1String("N"),
     });
 }
 

@@ -62,6 +62,12 @@ struct ServerConfig {
     // initialisation wait before a raw ticket.
     const QMap<QString, QString> ports;
     const int portInitWaitMs = 500;
+    // A raw ticket whose port fails is tried again after the first wait, then after twice the
+    // previous wait up to the longest, until the give-up time has passed (INI section PORTS:
+    // RetryFirstMs, RetryLongestMs, RetryGiveUpSeconds).
+    const int portRetryFirstMs = 1000;
+    const int portRetryLongestMs = 30000;
+    const int portRetryGiveUpSeconds = 300;
 
     // Reboot and power-off commands of the daily tasks.
     const QString rebootCommand = QStringLiteral("systemctl reboot");
@@ -89,6 +95,9 @@ struct ServerConfig {
 
     // Remote program starts (EXECFL) allowed: INI section ADMIN, key AllowExec (default Y).
     const bool allowExec = true;
+
+    // The order intake journal (INI section JOURNAL, key Enabled; "N" only for measurements).
+    const bool journalEnabled = true;
 
     // A key of the defaults file; "" when it is missing.
     QString defaultValue(const QString& key) const { return defaults.value(key.toUpper()); }

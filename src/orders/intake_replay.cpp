@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <exception>
-#include "core/ini_file.h"
 #include "core/logs.h"
 #include "db/db_session.h"
 #include "orders/intake_journal.h"
@@ -93,8 +92,7 @@ bool replayIntakeJournal(IntakeJournal& journal, Runtime& runtime, const std::sh
 
 IntakeRecovery::IntakeRecovery(Runtime& runtime, DispatchTable table) : runtime_(runtime), table_(table) {
     const std::shared_ptr<const ServerConfig> config = runtime.config();
-    const QString enabled = ReadINI(config->iniFile, QStringLiteral("JOURNAL"), QStringLiteral("Enabled")).trimmed();
-    if (enabled.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) {
+    if (!config->journalEnabled) {
         WriteFGLog(QStringLiteral("JOURNAL"), QStringLiteral("order intake journal switched off"));
         return;
     }
