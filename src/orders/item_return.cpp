@@ -1,10 +1,10 @@
 // RTNODR: a guest sends back some or all of one ordered item.
 #include <QDateTime>
-#include <QStringList>
 #include "core/numeric_text.h"
 #include "db/connection.h"
 #include "db/quoting.h"
 #include "db/transaction_guard.h"
+#include "orders/order_bodies.h"
 #include "orders/order_handlers.h"
 #include "orders/order_records.h"
 #include "orders/order_request.h"
@@ -18,7 +18,6 @@ namespace tcpsrv {
 namespace {
 
 const QString kProcedure = QStringLiteral("fmTCPSrv_MsgReturnOrder");
-constexpr int kReturnFields = 4;
 
 // The return row: a copy of the ordered item with the returned quantity and amount.
 OrderItem returnRow(const OrderItemRow& ordered, double qty, const QString& user, const QString& remark,
@@ -59,13 +58,12 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
     DbConnection* db = &request.db();
     Failure failure;
 
-    const QStringList f = body.split(QLatin1Char('\t'));
-    if (f.size() < kReturnFields)
-        return request.fail(result, QStringLiteral("RTNODR has %1 fields, %2 needed").arg(f.size()).arg(kReturnFields));
-    const QString rno = plainNumber(Val(f[0]));
-    const double qty = Val(f[1]);
-    const QString& user = f[2];
-    const QString& remark = f[3];
+    const ItemReturnBody returnBody = parseItemReturn(body);
+    if (!returnBody.ok) return request.fail(result, returnBody.reason);
+    const QString rno = plainNumber(returnBody.rno);
+    const double qty = returnBody.qty;
+    const QString& user = returnBody.user;
+    const QString& remark = returnBody.remark;
 
     std::vector<OrderItemRow> rows;
     if (!readOrderItems(*db, QStringLiteral("Select * from OrderI Where Rno = ") + rno, &rows, &failure))

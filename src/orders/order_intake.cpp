@@ -1,13 +1,12 @@
 // ORDERB: a batch of ordered items for one table, stored in one transaction, then printed.
 #include <QDateTime>
-#include <QStringList>
 #include "core/numeric_text.h"
 #include "db/connection.h"
 #include "db/numbering.h"
 #include "db/parameters.h"
 #include "db/quoting.h"
 #include "db/transaction_guard.h"
-#include "net/envelope.h"
+#include "orders/order_bodies.h"
 #include "orders/order_handlers.h"
 #include "orders/order_records.h"
 #include "orders/order_request.h"
@@ -21,8 +20,6 @@ namespace tcpsrv {
 namespace {
 
 const QString kProcedure = QStringLiteral("fmTCPSrv_MsgOrdreB");
-constexpr int kHeaderFields = 7;
-constexpr int kItemFields = 15;
 // Sequence numbers drawn before giving up on finding a free order number.
 constexpr int kMaxNumberAttempts = 1000;
 
@@ -81,7 +78,6 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     if (!request.open(QStringLiteral("ORDERB"), QStringLiteral("SELECT"), body, result)) return false;
     DbConnection* db = &request.db();
     const DbKind& kind = request.kind();
-    const QStringList lines = body.split(ctx.config->fieldDelim);
     const QDate day = request.businessDate();
     const QString& orderNoBy = request.orderNoBy();
     const QDateTime dayValue(day, QTime(0, 0));
@@ -89,15 +85,15 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     QString storeID;
     getParamValue(*db, QStringLiteral("StoreID"), &storeID);
 
-    const QStringList head = lines.value(0).split(QLatin1Char('\t'));
-    if (head.size() < kHeaderFields)
-        return request.fail(result, QStringLiteral("ORDERB header line has %1 fields, %2 needed").arg(head.size()).arg(kHeaderFields));
-    const double areaNo = Val(head[0]);
-    const double tblNo = Val(head[1]);
-    const QString& tblName = head[2];
-    const QString& batchAmount = head[4];
-    const QString& userID = head[5];
-    const QString& posID = head[6];
+    // A malformed line fails the request before anything is written.
+    const OrderBatchBody batch = parseOrderBatch(body, ctx.config->fieldDelim);
+    if (!batch.ok) return request.fail(result, batch.reason);
+    const double areaNo = batch.header.areaNo;
+    const double tblNo = batch.header.tblNo;
+    const QString& tblName = batch.header.tblName;
+    const QString& batchAmount = batch.header.batchAmount;
+    const QString& userID = batch.header.userID;
+    const QString& posID = batch.header.posID;
 
     TransactionGuard transaction(*db);
     if (!transaction.begin(&failure)) return request.fail(result, failure);
@@ -131,7 +127,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         h.TblName = tblName;
         h.TblSeq = order.tblSeq;
         h.OrderAmt = batchAmount;
-        h.CustTotal = head[3];
+        h.CustTotal = batch.header.custTotal;
         h.ServID = posID;
         h.UserID = userID;
         h.POSID = posID;
@@ -143,35 +139,31 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     }
 
     const QString batchTime = request.now().time().toString(QStringLiteral("HH:mm:ss"));
-    for (int i = 1; i < lines.size(); ++i) {
-        // Only blanks make a line empty: a line of TABs is an item line (with empty fields).
-        if (trimSpaces(lines[i]).isEmpty()) continue;
-        const QStringList f = lines[i].split(QLatin1Char('\t'));
-        if (f.size() < kItemFields)
-            return request.fail(result, QStringLiteral("ORDERB item line %1 has %2 fields, %3 needed").arg(i).arg(f.size()).arg(kItemFields));
+    for (const OrderBatchItem& line : batch.items) {
         OrderItem item;
         item.OrderPID = order.orderPID;
         item.OrderDate = dayValue;
         item.OrderTime = batchTime;
-        item.TblName = f[0];
+        item.TblName = line.tblName;
         item.TblSeq = order.tblSeq;
-        item.TypeNo = f[1];
-        item.ListNo = i;
-        item.ItemName = f[2];
-        item.ItemType = f[3];
-        item.Price = f[4];
-        item.Qty = f[5];
-        item.Amt = f[6];
-        item.PriceType = f[7];
-        item.PriceCap = f[8];
-        item.KPort = f[9];
-        item.POSID = f[10];
-        item.DelMark = f[11];
-        item.Remark = f[12];
-        item.ItemCode = f[13];
-        item.RefKPType = f[14];
+        item.TypeNo = line.typeNo;
+        item.ListNo = line.listNo;
+        item.ItemName = line.itemName;
+        item.ItemType = line.itemType;
+        item.Price = line.price;
+        item.Qty = line.qty;
+        item.Amt = line.amt;
+        item.PriceType = line.priceType;
+        item.PriceCap = line.priceCap;
+        item.KPort = line.kPort;
+        item.POSID = line.posID;
+        item.DelMark = line.delMark;
+        item.Remark = line.remark;
+        item.ItemCode = line.itemCode;
+        item.RefKPType = line.refKPType;
         item.OrderUserID = userID;
-        if (!addOrderItem(item, *db, kind)) return request.fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(i));
+        if (!addOrderItem(item, *db, kind))
+            return request.fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(line.listNo));
     }
     if (!request.commit(transaction, &failure)) return request.fail(result, failure);
 

@@ -2,8 +2,8 @@
 
 namespace tcpsrv {
 
-int TableFormat::width() const {
-    int sum = 0;
+qint64 TableFormat::width() const {
+    qint64 sum = 0;
     for (const TableColumn& c : columns)
         sum += c.width;
     return sum;

@@ -18,7 +18,8 @@ struct TableColumn {
 
 struct TableFormat {
     std::vector<TableColumn> columns;
-    int width() const;
+    // The sum of the column widths (64 bits: many wide columns cannot overflow it).
+    qint64 width() const;
 };
 
 // False with `error` set when a column has no width or a character other than the

@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTCPSRV_FUZZERS=ON >/dev/null
-targets=(fuzz_framer fuzz_big5 fuzz_ini fuzz_masking)
+targets=(fuzz_framer fuzz_big5 fuzz_ini fuzz_masking fuzz_order_bodies fuzz_table_format fuzz_export_file)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
