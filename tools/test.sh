@@ -22,3 +22,5 @@ export QT_QPA_PLATFORM=offscreen
 # The fuzzers (clang, libFuzzer) for 20 s each, before the test suite.
 bash tools/ci/run_fuzzers.sh 20
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+bash tools/ci/run_sanitized_tests.sh
