@@ -9,13 +9,16 @@
 #include "app/daily_tasks_timer.h"
 #include "app/dispatch_table.h"
 #include "app/exit_signals.h"
+#include "app/exit_status.h"
 #include "app/init_database.h"
 #include "app/options.h"
 #include "app/render_tickets.h"
 #include "app/server_lifecycle.h"
+#include "app/startup_checks.h"
 #include "app/ticket_output.h"
 #include "core/console.h"
 #include "core/file_utils.h"
+#include "core/ini_file.h"
 #include "core/install_folder.h"
 #include "core/logs.h"
 #include "core/server_config.h"
@@ -24,6 +27,7 @@
 #include "net/service.h"
 #include "orders/intake_replay.h"
 #include "platform/system_services.h"
+#include "printing/font_check.h"
 
 using namespace tcpsrv;
 
@@ -63,19 +67,33 @@ int main(int argc, char** argv) {
 
     const QFileInfo executable = executableFile(arguments);
     const QString programFolder = QDir(options.home.isEmpty() ? executable.absolutePath() : options.home).absolutePath();
-    makeOwnerOnlyPath(programFolder);
     const QString baseName = executable.completeBaseName();
-
-    // A restarted copy lets the ending instance leave the program folder first.
-    if (options.restartWaitSeconds > 0) QThread::sleep(options.restartWaitSeconds);
-    // A second instance on the same program folder ends at once, silently.
-    QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
-    if (!instanceLock.tryLock(0)) return 0;
-
+    const QString job = options.initDatabase ? QStringLiteral("--init-database")
+                        : options.renderTickets ? QStringLiteral("--render-tickets")
+                                                : QString();
     // With a display the console window opens over the core; without one the server runs
     // headless on Qt's offscreen platform, which still lays out and renders page tickets.
-    const bool window = !options.headless && !options.renderTickets && displayAvailable();
-    if (!options.headless && !options.renderTickets && !window)
+    const bool window = !options.headless && job.isEmpty() && displayAvailable();
+
+    // Start-up failures end the program with one line on standard error and their own status.
+    if (const QString problem = programFolderProblem(programFolder); !problem.isEmpty())
+        return endAtStart(kExitFolderNotWritable, problem);
+    // A restarted copy lets the ending instance leave the program folder first.
+    if (options.restartWaitSeconds > 0) QThread::sleep(options.restartWaitSeconds);
+    // A second instance on the same program folder ends at once: silently with the window,
+    // saying so headless (a service manager's log shows why). A one-off job does not run
+    // beside the server: rendering draws numbers and --init-database writes the schema.
+    QLockFile instanceLock(QDir(programFolder).filePath(baseName + QStringLiteral(".lock")));
+    if (!instanceLock.tryLock(0)) {
+        const bool held = instanceLock.error() == QLockFile::LockFailedError;
+        if (held && window) return kExitAlreadyRunning;
+        return endAtStart(held ? kExitAlreadyRunning : kExitFolderNotWritable, lockProblem(instanceLock, programFolder, job));
+    }
+    const QString installFolder = findInstallFolder(executable.absolutePath());
+    if (const QString problem = installFolderProblem(installFolder); !problem.isEmpty())
+        return endAtStart(kExitInstallIncomplete, problem);
+
+    if (!options.headless && job.isEmpty() && !window)
         std::fputs("tcpsrv: no display (DISPLAY and WAYLAND_DISPLAY are not set), running headless\n", stderr);
     if (!window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -83,13 +101,14 @@ int main(int argc, char** argv) {
 
     ConfigSources sources;
     sources.programFolder = programFolder;
-    sources.installFolder = findInstallFolder(QCoreApplication::applicationDirPath());
+    sources.installFolder = installFolder;
     sources.baseName = baseName;
     sources.settingsFile = options.settingsFile.isEmpty()
                                ? QDir::home().filePath(QStringLiteral(".config/tcpsrv/settings.ini"))
                                : QFileInfo(options.settingsFile).absoluteFilePath();
 
     Console console;
+    console.setEchoToStderr(!window && job.isEmpty());
     SettingsStore settings;
     const QString title = QCoreApplication::applicationName().isEmpty() ? baseName : QCoreApplication::applicationName();
     setLogTargets({QDir(programFolder).filePath(baseName + QStringLiteral(".LOG")),
@@ -99,6 +118,14 @@ int main(int argc, char** argv) {
     trimLogFile(config->errFile);
     makeOwnerOnlyPath(QDir(programFolder).filePath(QStringLiteral("LOG")));
     settings.open(config->settingsFile);
+    if (const IniEncoding encoding = iniFileEncoding(config->iniFile); encoding != IniEncoding::Big5)
+        announce(Severity::Warning, QStringLiteral("PARAM"),
+                 QFileInfo(config->iniFile).fileName() + QStringLiteral(" is saved in UTF-8") +
+                     (encoding == IniEncoding::Utf8WithBom ? QStringLiteral(" (with a byte-order mark)") : QString()) +
+                     QStringLiteral(": read as UTF-8 and kept in UTF-8 when the program writes it (the usual encoding is Big5)"));
+    if (job.isEmpty() && !chineseFontInstalled())
+        announce(Severity::Warning, QStringLiteral("START"),
+                 missingChineseFontText() + QStringLiteral(" (") + missingChineseFontHint() + QLatin1Char(')'));
 
     if (options.renderTickets) return runRenderTickets(*config, settings, options.renderArgs);
     if (options.initDatabase) return runInitDatabase(*config, settings, options.initDemo);
@@ -106,13 +133,16 @@ int main(int argc, char** argv) {
     platform::Platform services = platform::systemPlatform(config->rebootCommand, config->powerOffCommand);
     if (!options.clockFile.isEmpty()) services.clock = platform::fileClock(QFileInfo(options.clockFile).absoluteFilePath());
     Runtime runtime(config, console, settings, std::move(services));
-    console.setEchoToStderr(!window);
     runtime.state().setDebugLogging(options.debugLog);
     InitForm(runtime, options.startDelaySeconds);
 
     TicketOutput tickets(runtime);
     IntakeRecovery intake(runtime, dispatchTable());  // outlives the service's workers
     Service service(runtime, dispatchTable());
+    service.setRetryInterval(options.retrySeconds * 1000);
+    if (options.exitOnListenFailure)
+        // For a service manager that starts the program again; the retry armed meanwhile never runs.
+        QObject::connect(&service, &Service::listenFailed, &app, [] { QCoreApplication::exit(kExitListenFailed); });
     service.setBeforeListening([&intake](const auto& snapshot) { intake.recover(snapshot); });
     ServerLifecycle lifecycle(runtime, service, restartCommand(executable, arguments),
                               [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include "app/exit_status.h"
 #include "core/server_config.h"
 
 namespace tcpsrv {
@@ -21,6 +22,11 @@ const char* kUsage =
     "  --settings FILE     the per-user settings store (default ~/.config/tcpsrv/settings.ini)\n"
     "  --debug             debug log mode: log every received packet and request\n"
     "  --restart-wait SEC  wait before taking the program folder (used when the program restarts itself)\n"
+    "  --exit-on-listen-failure\n"
+    "                      end with status 6 when the port cannot be listened on, instead of\n"
+    "                      retrying (for a service manager that starts the program again)\n"
+    "  --retry-seconds SEC seconds between start attempts while the main database cannot be\n"
+    "                      opened or the port cannot be listened on (default 30)\n"
     "  --clock-file FILE   for tests: the server's time is read from FILE (yyyy-MM-dd HH:mm:ss);\n"
     "                      the system time while FILE is missing\n"
     "  --init-database [--demo]\n"
@@ -30,7 +36,7 @@ const char* kUsage =
     "                      write one PNG per page of every ticket the order batch would print\n"
     "  --layout-text       with --render-tickets: a text file of the laid-out items beside each PNG\n"
     "  --help              show this text\n"
-    "  --version           show the version\n";
+    "  --version           show the version\n\n";
 
 }  // namespace
 
@@ -39,8 +45,8 @@ Options parseOptions(const QStringList& args, int* exitCode) {
     bool layoutText = false;
     *exitCode = -1;
     auto fail = [&](const QString& message) {
-        std::fprintf(stderr, "tcpsrv: %s\n%s", qPrintable(message), kUsage);
-        *exitCode = 2;
+        std::fprintf(stderr, "tcpsrv: error: %s\n%s", qPrintable(message), kUsage);
+        *exitCode = kExitUsage;
         return o;
     };
     for (int i = 1; i < args.size(); ++i) {
@@ -52,11 +58,12 @@ Options parseOptions(const QStringList& args, int* exitCode) {
         };
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
-            *exitCode = 0;
+            std::fputs(kExitStatusHelp, stdout);
+            *exitCode = kExitOk;
             return o;
         } else if (a == QLatin1String("--version")) {
             std::printf("tcpsrv %s\n", kVersionText);
-            *exitCode = 0;
+            *exitCode = kExitOk;
             return o;
         } else if (a == QLatin1String("--headless")) {
             o.headless = true;
@@ -76,6 +83,13 @@ Options parseOptions(const QStringList& args, int* exitCode) {
             bool ok = false;
             if (!value(&text) || (o.restartWaitSeconds = text.toInt(&ok), !ok) || o.restartWaitSeconds < 0)
                 return fail(QStringLiteral("--restart-wait needs a number of seconds"));
+        } else if (a == QLatin1String("--exit-on-listen-failure")) {
+            o.exitOnListenFailure = true;
+        } else if (a == QLatin1String("--retry-seconds")) {
+            QString text;
+            bool ok = false;
+            if (!value(&text) || (o.retrySeconds = text.toInt(&ok), !ok) || o.retrySeconds < 1)
+                return fail(QStringLiteral("--retry-seconds needs a number of seconds (1 or more)"));
         } else if (a == QLatin1String("--clock-file")) {
             if (!value(&o.clockFile)) return fail(QStringLiteral("--clock-file needs a file"));
         } else if (a == QLatin1String("--init-database")) {

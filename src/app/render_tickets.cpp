@@ -18,6 +18,7 @@
 #include "net/service.h"
 #include "orders/business_date.h"
 #include "platform/system_services.h"
+#include "printing/font_check.h"
 #include "printing/print_forms.h"
 #include "printing/print_routes.h"
 #include "printing/render_sink.h"
@@ -61,6 +62,10 @@ int runRenderTickets(const ServerConfig& config, SettingsStore& settings, const 
         say(QStringLiteral("usage: tcpsrv --home DIR --render-tickets ORDERPID ORDERTIME OUTDIR [--layout-text]"));
         return 2;
     }
+    // Pictures without a Chinese font show boxes where the characters belong.
+    if (!chineseFontInstalled())
+        say(QStringLiteral("tcpsrv: warning: ") + missingChineseFontText() + QStringLiteral(" (") + missingChineseFontHint() +
+            QLatin1Char(')'));
     const QString orderPID = args[0], orderTime = args[1];
     if (!QDir().mkpath(args[2])) {
         say(QStringLiteral("tcpsrv: cannot create ") + args[2]);

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include "app/exit_status.h"
 #include "core/lifecycle.h"
 #include "net/runtime.h"
 #include "net/service.h"
@@ -14,7 +15,7 @@ class ServerLifecycle : public QObject, public Lifecycle {
     Q_OBJECT
 public:
     // The exit status that asks a service manager to start the program again.
-    static constexpr int kRestartExitStatus = 75;
+    static constexpr int kRestartExitStatus = kExitRestart;
 
     // `restartCommand`: how this program is started again (the executable and the arguments of
     // this run); `drainTickets` waits at most the given milliseconds for tickets on their way

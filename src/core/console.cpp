@@ -40,6 +40,25 @@ QByteArray csvLine(const QStringList& fields) {
 
 }  // namespace
 
+QString severityWord(Severity severity) {
+    switch (severity) {
+    case Severity::Warning: return QStringLiteral("warning");
+    case Severity::Error: return QStringLiteral("error");
+    case Severity::Info: break;
+    }
+    return QStringLiteral("info");
+}
+
+namespace {
+
+// The system's own failure texts say 失敗 (failed) or 錯誤 (error): "列印失敗:...",
+// "自動編號程序錯誤".
+Severity statusSeverity(const QString& text) {
+    return text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("錯誤")) ? Severity::Error : Severity::Info;
+}
+
+}  // namespace
+
 QStringList Console::headerTexts() {
     return {QStringLiteral("時  間"), QStringLiteral("作業別"), QStringLiteral("作  業  訊  息")};
 }
@@ -48,17 +67,17 @@ QString Console::timeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-void Console::logRow(const QString& kind, const QString& text) {
+void Console::logRow(const QString& kind, const QString& text, Severity severity, const QString& reason) {
     const QDateTime now = QDateTime::currentDateTime();
     bool echo;
     {
         std::lock_guard lock(mutex_);
         // The grid holds the header and at most kMaxRows data rows; a full grid starts over.
         if (rows_.size() >= static_cast<size_t>(kMaxRows)) rows_.clear();
-        rows_.push_back({now, kind, text});
+        rows_.push_back({now, kind, text, severity, reason});
         echo = echo_;
     }
-    if (echo) this->echo(timeText(now), kind, text);
+    if (echo) this->echo(timeText(now), severity, kind, text, reason);
     notifyChanged();
 }
 
@@ -70,11 +89,11 @@ void Console::setStatus(const QString& text, int beeps) {
         pendingBeeps_ += std::max(beeps, 0);
         echo = echo_;
     }
-    if (echo && !text.isEmpty()) this->echo(timeText(QDateTime::currentDateTime()), QStringLiteral("STATUS"), text);
+    if (echo && !text.isEmpty()) this->echo(timeText(QDateTime::currentDateTime()), statusSeverity(text), QStringLiteral("STATUS"), text);
     notifyChanged();
 }
 
-void Console::notice(const QString& title, const QString& text) {
+void Console::notice(const QString& title, const QString& text, Severity severity) {
     bool echo;
     {
         std::lock_guard lock(mutex_);
@@ -84,7 +103,7 @@ void Console::notice(const QString& title, const QString& text) {
             notices_.push_back({title, text});
         }
     }
-    if (echo) this->echo(timeText(QDateTime::currentDateTime()), QStringLiteral("NOTICE"), title + QStringLiteral(": ") + text);
+    if (echo) this->echo(timeText(QDateTime::currentDateTime()), severity, QStringLiteral("NOTICE"), title + QStringLiteral(": ") + text);
     notifyChanged();
 }
 
@@ -141,13 +160,26 @@ void Console::setEchoToStderr(bool on) {
     echo_ = on;
 }
 
+bool Console::echoesToStderr() const {
+    std::lock_guard lock(mutex_);
+    return echo_;
+}
+
 void Console::setListener(std::function<void()> changed) {
     std::lock_guard lock(mutex_);
     changed_ = std::move(changed);
 }
 
-void Console::echo(const QString& time, const QString& kind, const QString& text) const {
-    const QByteArray line = (time + QLatin1Char('\t') + kind + QLatin1Char('\t') + oneLine(text)).toUtf8() + '\n';
+QString Console::consoleLine(const QString& time, Severity severity, const QString& kind, const QString& text,
+                             const QString& reason) {
+    QString line = time + QLatin1Char('\t') + severityWord(severity) + QLatin1Char('\t') + kind + QLatin1Char('\t') + oneLine(text);
+    if (!reason.isEmpty()) line += QStringLiteral(" (reason: ") + oneLine(reason) + QLatin1Char(')');
+    return line;
+}
+
+void Console::echo(const QString& time, Severity severity, const QString& kind, const QString& text,
+                   const QString& reason) const {
+    const QByteArray line = consoleLine(time, severity, kind, text, reason).toUtf8() + '\n';
     // One write per line keeps lines from different threads whole.
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 #include "core/failure.h"
+#include "core/severity.h"
 
 namespace tcpsrv {
 
@@ -18,14 +19,18 @@ public:
         QDateTime time;
         QString kind;
         QString text;
+        Severity severity = Severity::Info;
+        QString reason;  // why a failure happened, when the text itself does not say
     };
     static constexpr int kMaxRows = 1000;
 
     // Adds a row to the console log; when it already holds more than kMaxRows rows
     // (the header included) the data rows are cleared first.
-    void logRow(const QString& kind, const QString& text);
+    void logRow(const QString& kind, const QString& text, Severity severity = Severity::Info,
+                const QString& reason = QString());
+    // The status line; a text that announces a failure ("...失敗...", "...錯誤...") is an error.
     void setStatus(const QString& text, int beeps);
-    void notice(const QString& title, const QString& text);
+    void notice(const QString& title, const QString& text, Severity severity = Severity::Warning);
     void clear();
 
     std::deque<Row> rows() const;
@@ -47,13 +52,21 @@ public:
     // The Save button: header and rows as comma-separated text, Big5, CR LF.
     bool saveCsv(const QString& path, Failure* failure = nullptr) const;
 
-    // In headless mode every row, status and notice is also written to standard error.
+    // In headless mode every row, status and notice is also written to standard error, one
+    // UTF-8 line each: time, severity word, kind, text and the reason, TAB between them
+    // (see consoleLine).
     void setEchoToStderr(bool on);
+    bool echoesToStderr() const;
+    // The standard-error form of an entry: "time TAB severity TAB kind TAB text", then
+    // " (reason: ...)" when a reason is given; line breaks inside become spaces.
+    static QString consoleLine(const QString& time, Severity severity, const QString& kind, const QString& text,
+                               const QString& reason = QString());
     // The window subscribes here; called on the writer's thread.
     void setListener(std::function<void()> changed);
 
 private:
-    void echo(const QString& time, const QString& kind, const QString& text) const;
+    void echo(const QString& time, Severity severity, const QString& kind, const QString& text,
+              const QString& reason = QString()) const;
     void notifyChanged();
 
     mutable std::mutex mutex_;

@@ -26,11 +26,51 @@ struct IniLine {
     QString value;  // key value, trimmed
 };
 
-IniLine parseLine(QByteArray raw) {
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+bool isUtf8(IniEncoding encoding) { return encoding != IniEncoding::Big5; }
+
+QString decodeLine(QByteArrayView bytes, IniEncoding encoding) {
+    return isUtf8(encoding) ? QString::fromUtf8(bytes) : decodeBig5(bytes);
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. `multiByte` tells
+// whether any sequence longer than one byte was seen.
+bool validUtf8(QByteArrayView bytes, bool* multiByte) {
+    *multiByte = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c == 0xE0) length = 3, low = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) length = 3;
+        else if (c == 0xED) length = 3, high = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) length = 3;
+        else if (c == 0xF0) length = 4, low = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) length = 4;
+        else if (c == 0xF4) length = 4, high = 0x8F;
+        else return false;
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high) return false;
+        for (int k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        *multiByte = true;
+        i += length;
+    }
+    return true;
+}
+
+IniLine parseLine(QByteArray raw, IniEncoding encoding) {
     IniLine line;
     QByteArrayView body(raw);
     while (!body.isEmpty() && (body.back() == '\n' || body.back() == '\r')) body.chop(1);
-    const QString text = decodeBig5(body).trimmed();
+    const QString text = decodeLine(body, encoding).trimmed();
     line.raw = std::move(raw);
     if (text.isEmpty() || text.startsWith(QLatin1Char(';'))) return line;
     if (text.startsWith(QLatin1Char('['))) {
@@ -46,20 +86,29 @@ IniLine parseLine(QByteArray raw) {
     return line;
 }
 
-// Big5 trail bytes never take the values of CR or LF, so the bytes split safely.
-std::vector<IniLine> readLines(const QString& file) {
+// The lines of a file and the encoding they are in; a byte-order mark is not part of the
+// first line.
+struct IniText {
     std::vector<IniLine> lines;
+    IniEncoding encoding = IniEncoding::Big5;
+};
+
+// Neither Big5 trail bytes nor UTF-8 continuation bytes take the values of CR or LF, so the
+// bytes split safely.
+IniText readLines(const QString& file) {
+    IniText text;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return lines;
+    if (!f.open(QIODevice::ReadOnly)) return text;
     const QByteArray bytes = f.readAll();
-    qsizetype start = 0;
+    text.encoding = detectIniEncoding(bytes);
+    qsizetype start = text.encoding == IniEncoding::Utf8WithBom ? kUtf8Bom.size() : 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         end = end < 0 ? bytes.size() : end + 1;
-        lines.push_back(parseLine(bytes.mid(start, end - start)));
+        text.lines.push_back(parseLine(bytes.mid(start, end - start), text.encoding));
         start = end;
     }
-    return lines;
+    return text;
 }
 
 // The private-profile reader drops a pair of matching single or double quotes that
@@ -92,7 +141,9 @@ std::optional<size_t> findKey(const std::vector<IniLine>& lines, SectionRange ra
     return std::nullopt;
 }
 
-QByteArray lineBytes(const QString& text) { return encodeBig5(text) + "\r\n"; }
+QByteArray lineBytes(const QString& text, IniEncoding encoding) {
+    return (isUtf8(encoding) ? text.toUtf8() : encodeBig5(text)) + "\r\n";
+}
 
 // A value is one line of the file: line breaks inside it would start new keys.
 QString singleLine(QString value) {
@@ -108,8 +159,19 @@ std::mutex& writeMutex() {
 
 }  // namespace
 
+IniEncoding detectIniEncoding(QByteArrayView bytes) {
+    if (bytes.startsWith(kUtf8Bom)) return IniEncoding::Utf8WithBom;
+    bool multiByte = false;
+    return validUtf8(bytes, &multiByte) && multiByte ? IniEncoding::Utf8 : IniEncoding::Big5;
+}
+
+IniEncoding iniFileEncoding(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? detectIniEncoding(f.readAll()) : IniEncoding::Big5;
+}
+
 QString ReadINI(const QString& file, const QString& section, const QString& key) {
-    const std::vector<IniLine> lines = readLines(file);
+    const std::vector<IniLine> lines = readLines(file).lines;
     const auto range = findSection(lines, section);
     if (!range) return QString();
     const auto at = findKey(lines, *range, key);
@@ -118,26 +180,28 @@ QString ReadINI(const QString& file, const QString& section, const QString& key)
 
 void WriteINI(const QString& file, const QString& section, const QString& key, const QString& value) {
     std::lock_guard lock(writeMutex());
-    std::vector<IniLine> lines = readLines(file);
+    IniText text = readLines(file);
+    std::vector<IniLine>& lines = text.lines;
+    const IniEncoding encoding = text.encoding;
     const QString newValue = singleLine(value);
 
     if (!lines.empty() && !lines.back().raw.endsWith('\n')) lines.back().raw += "\r\n";
 
     if (const auto range = findSection(lines, section)) {
         if (const auto at = findKey(lines, *range, key)) {
-            lines[*at].raw = lineBytes(lines[*at].name + QLatin1Char('=') + newValue);
+            lines[*at].raw = lineBytes(lines[*at].name + QLatin1Char('=') + newValue, encoding);
         } else {
             // After the section's last written line, so blank lines before the next section stay.
             size_t insertAt = range->end;
             while (insertAt > range->header + 1 && lines[insertAt - 1].raw.trimmed().isEmpty()) --insertAt;
             IniLine added;
-            added.raw = lineBytes(key + QLatin1Char('=') + newValue);
+            added.raw = lineBytes(key + QLatin1Char('=') + newValue, encoding);
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(added));
         }
     } else {
         IniLine header, added;
-        header.raw = lineBytes(QLatin1Char('[') + section + QLatin1Char(']'));
-        added.raw = lineBytes(key + QLatin1Char('=') + newValue);
+        header.raw = lineBytes(QLatin1Char('[') + section + QLatin1Char(']'), encoding);
+        added.raw = lineBytes(key + QLatin1Char('=') + newValue, encoding);
         lines.push_back(std::move(header));
         lines.push_back(std::move(added));
     }
@@ -145,13 +209,14 @@ void WriteINI(const QString& file, const QString& section, const QString& key, c
     createOwnerOnlyFile(file);  // the INI file holds connection strings; the rewrite keeps its mode
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return;
+    if (encoding == IniEncoding::Utf8WithBom) out.write(kUtf8Bom);
     for (const IniLine& line : lines) out.write(line.raw);
     out.commit();
 }
 
 QList<QPair<QString, QString>> ReadINISection(const QString& file, const QString& section) {
     QList<QPair<QString, QString>> pairs;
-    const std::vector<IniLine> lines = readLines(file);
+    const std::vector<IniLine> lines = readLines(file).lines;
     const std::optional<SectionRange> range = findSection(lines, section);
     if (!range) return pairs;
     for (size_t i = range->header + 1; i < range->end; ++i) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <mutex>
 
 #include "core/console.h"
@@ -74,7 +75,7 @@ void ErrLogBox(const QString& procedure, const Failure& failure) {
     ErrLog(procedure, failure);
     if (Console* console = targets().console) {
         console->beep();
-        console->notice(targets().title, errorBlockBody(procedure, failure));
+        console->notice(targets().title, errorBlockBody(procedure, failure), Severity::Error);
     }
 }
 
@@ -86,8 +87,18 @@ void WriteLog(const QString& text, const QString& file) {
         ErrLog(QStringLiteral("WriteLog"), failure);
 }
 
-void WriteFGLog(const QString& kind, const QString& text) {
-    if (Console* console = targets().console) console->logRow(kind, text);
+void WriteFGLog(const QString& kind, const QString& text, Severity severity, const QString& reason) {
+    if (Console* console = targets().console) console->logRow(kind, text, severity, reason);
+}
+
+void announce(Severity severity, const QString& kind, const QString& text, const QString& reason) {
+    Console* console = targets().console;
+    if (console) console->logRow(kind, text, severity, reason);
+    if (console && console->echoesToStderr()) return;
+    const QByteArray line =
+        Console::consoleLine(Console::timeText(QDateTime::currentDateTime()), severity, kind, text, reason).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 void DispElaMsg(const QString& text, int beeps) {

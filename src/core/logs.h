@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include "core/failure.h"
+#include "core/severity.h"
 
 namespace tcpsrv {
 
@@ -27,8 +28,13 @@ void ErrLog(const QString& procedure, const Failure& failure);
 void ErrLogBox(const QString& procedure, const Failure& failure);
 // One activity line "yyyy-MM-dd hh:mm:ss => text" appended to file (LogFile when empty).
 void WriteLog(const QString& text, const QString& file = QString());
-// One row of the console log.
-void WriteFGLog(const QString& kind, const QString& text);
+// One row of the console log. A failure says so (Severity::Error) and gives its reason
+// when the text does not hold it; both reach only the standard-error form of the row.
+void WriteFGLog(const QString& kind, const QString& text, Severity severity = Severity::Info,
+                const QString& reason = QString());
+// A console row the operator must see wherever they look (a start-up problem): with the
+// window, the same line is also written to standard error.
+void announce(Severity severity, const QString& kind, const QString& text, const QString& reason = QString());
 // The status line text, with `beeps` signals.
 void DispElaMsg(const QString& text, int beeps = 2);
 

@@ -61,7 +61,7 @@ void PrinterBoard::failed(const QString& name, const QString& error) {
         d.lastError = error;
         d.failed = true;
     }
-    if (console) console->logRow(kConsoleKind, name + QStringLiteral(": 列印失敗 ") + error);
+    if (console) console->logRow(kConsoleKind, name + QStringLiteral(": 列印失敗 ") + error, Severity::Error);
     notify();
 }
 

@@ -113,9 +113,9 @@ void ClientConnection::dispatch(QByteArray raw, RequestKind kind) {
         if (runtime->state().debugLogging())
             WriteFGLog(state->label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") +
                                                 requestForLog(request));
-        QString result;
-        if (!ExecMsg(request, result, *state, *runtime, table))
-            WriteFGLog(state->label(), QStringLiteral("GetMsg Error(SendData):") + result);
+        QString result, reason;
+        if (!ExecMsg(request, result, *state, *runtime, table, &reason))
+            WriteFGLog(state->label(), QStringLiteral("GetMsg Error(SendData):") + result, Severity::Error, reason);
         // Counted here, so an attempt counts even when its client has gone meanwhile.
         bool loggedIn = kind == RequestKind::Echo;
         if (kind == RequestKind::Login) {

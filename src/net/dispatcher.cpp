@@ -38,7 +38,7 @@ bool loggedIn(ConnectionState& connection, ServerState& server) {
 }  // namespace
 
 bool ExecMsg(const QString& request, QString& result, ConnectionState& connection, Runtime& runtime,
-             DispatchTable table) {
+             DispatchTable table, QString* reason) {
     static const QString kProc = QStringLiteral("fmTCPSrv_ExecMsg");
     ServerState& server = runtime.state();
     const Envelope env = Envelope::split(request);
@@ -48,6 +48,10 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
                        DbSession::current().use(service), runtime, runtime.config(), std::move(service)};
     const ServerConfig& config = *ctx.config;
     const auto reply = [&](const QString& text) { return sendReply(connection, config, text); };
+    const auto refused = [reason](const QString& why) {
+        if (reason) *reason = why;
+        return false;
+    };
 
     if (type == QLatin1String("TCPCNT")) {
         if (env.systemCode == QLatin1String("ECHO")) {
@@ -62,23 +66,23 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
         if (!verifyPassword(server.passwordHash(), candidate)) {
             connection.setLogin({});
             reply(env.header + QStringLiteral("01") + kZeroCount + QStringLiteral("連線密碼錯誤"));
-            return false;
+            return refused(QStringLiteral("wrong connection password"));
         }
         connection.setLogin({true, candidate, server.passwordGeneration()});
     } else if (!loggedIn(connection, server)) {
         reply(env.header + QStringLiteral("01") + kZeroCount + QStringLiteral("連線密碼錯誤"));
-        return false;
+        return refused(QStringLiteral("not logged in (no TCPCNT with the connection password)"));
     }
 
     if (request.size() <= 11) {
         result = QStringLiteral("訊息格式錯誤");
         reply(env.header + QStringLiteral("02") + kZeroCount + result);
-        return false;
+        return refused(QStringLiteral("request shorter than its envelope (12 characters)"));
     }
     if (env.systemCode != config.apid) {
         result = QStringLiteral("系統代號錯誤");
         reply(env.header + QStringLiteral("04") + kZeroCount + result);
-        return false;
+        return refused(QStringLiteral("system code ") + env.systemCode + QStringLiteral(" is not ") + config.apid);
     }
 
     for (const DispatchEntry& entry : table) {
@@ -107,7 +111,7 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
 
     result = QStringLiteral("未知的訊息類型");
     reply(env.header + QStringLiteral("05") + kZeroCount + result);
-    return false;
+    return refused(QStringLiteral("unknown message type ") + type);
 }
 
 }  // namespace tcpsrv

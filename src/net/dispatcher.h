@@ -20,7 +20,9 @@ using DispatchTable = std::span<const DispatchEntry>;
 // the handler and sends the failure reply when the handler did not answer. True when the
 // request was carried out or its handler's failure was answered; false when it was refused
 // (result holds the refusal text; empty for a wrong password) or the dispatcher failed.
+// `reason`, when given, gets why a request was refused in words for the console's
+// standard-error line ("wrong connection password").
 bool ExecMsg(const QString& request, QString& result, ConnectionState& connection, Runtime& runtime,
-             DispatchTable table);
+             DispatchTable table, QString* reason = nullptr);
 
 }  // namespace tcpsrv

@@ -19,7 +19,6 @@
 namespace tcpsrv {
 namespace {
 
-constexpr int kRetryMs = 30000;
 constexpr int kWorkerThreads = 16;
 
 QString firstLocalAddress() {
@@ -167,10 +166,6 @@ void Service::start() {
         slots_.assign(config->maxClients + 1, nullptr);
     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("LocalPort = ") + config->portNo);
     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("mvMaxClients = ") + QString::number(config->maxClients));
-    WriteFGLog(QStringLiteral("START"), QStringLiteral("Listening to port: ") + config->portNo);
-    DispElaMsg(QStringLiteral("服務已啟動...(") +
-                   runtime_.platform().clock->now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(')'),
-               0);
 
     QPointer<Service> self = this;
     SettingsStore* settings = &runtime_.settings();
@@ -191,22 +186,35 @@ void Service::start() {
 void Service::finishStart(const std::shared_ptr<Opened>& opened) {
     static const QString kProc = QStringLiteral("cmdStart_Click");
     starting_ = false;
+    const QString retryText = QString::number(retryMs_ / 1000) + QStringLiteral("秒後重試.");
     if (!opened->snapshot) {
-        WriteFGLog(QStringLiteral("START"), QStringLiteral("連線失敗:") + maskConnectionString(opened->mainString));
-        WriteFGLog(QStringLiteral("START"), QStringLiteral("30秒後重試."));
-        startTimer_.start(kRetryMs);
+        WriteFGLog(QStringLiteral("START"), QStringLiteral("連線失敗:") + maskConnectionString(opened->mainString),
+                   Severity::Error, maskSecrets(opened->failure.description));
+        WriteFGLog(QStringLiteral("START"), retryText);
+        startTimer_.start(retryMs_);
         return;
     }
     runtime_.setService(opened->snapshot);
 
+    // Nothing says the service listens before the port is really listened on; a port that
+    // cannot be is tried again like an unreachable database.
     const QString portNo = runtime_.config()->portNo;
     bool portOk = false;
     const quint16 port = portNo.toUShort(&portOk);
-    if (!portOk || !listener_.listen(QHostAddress::Any, port)) {
-        ErrLogBox(kProc, Failure{-1, QStringLiteral("cannot listen on port ") + portNo + QStringLiteral(": ") +
-                                         listener_.errorString()});
+    if (!portOk || port == 0 || !listener_.listen(QHostAddress::Any, port)) {
+        const QString reason = !portOk || port == 0 ? QStringLiteral("not a port number (1-65535)") : listener_.errorString();
+        const QString text = QStringLiteral("cannot listen on port ") + portNo;
+        ErrLog(kProc, Failure{-1, text + QStringLiteral(": ") + reason});
+        announce(Severity::Error, QStringLiteral("START"), text, reason);
+        WriteFGLog(QStringLiteral("START"), retryText);
+        startTimer_.start(retryMs_);
+        emit listenFailed(text + QStringLiteral(": ") + reason);
         return;
     }
+    WriteFGLog(QStringLiteral("START"), QStringLiteral("Listening to port: ") + portNo);
+    DispElaMsg(QStringLiteral("服務已啟動...(") +
+                   runtime_.platform().clock->now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(')'),
+               0);
     emit startedListening();
 }
 

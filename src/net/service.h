@@ -22,6 +22,8 @@ class ClientConnection;
 class Service : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kDefaultRetryMs = 30000;
+
     Service(Runtime& runtime, DispatchTable table, QObject* parent = nullptr);
     ~Service() override;
 
@@ -30,10 +32,14 @@ public:
     using BeforeListening = std::function<void(const std::shared_ptr<const ServiceSnapshot>&)>;
     void setBeforeListening(BeforeListening hook) { beforeListening_ = std::move(hook); }
 
+    // The wait before the next start attempt while the main database cannot be opened or
+    // the port cannot be listened on (30 s unless the command line says otherwise).
+    void setRetryInterval(int ms) { retryMs_ = ms; }
     // Arms the automatic start: after delaySeconds (0: at once).
     void scheduleStart(int delaySeconds);
     // Start service: opens the databases on a worker; when they open, sets the service
-    // snapshot, listens and reads the operating parameters. A failure retries in 30 s.
+    // snapshot, listens and reads the operating parameters. A failure retries after the
+    // retry interval.
     void start();
     // Stop service: close every slot and the listener.
     void stop();
@@ -46,6 +52,8 @@ public:
 
 signals:
     void startedListening();
+    // The port could not be listened on (the reason in the text); a retry is armed.
+    void listenFailed(const QString& text);
     void stopped();
     void connectionsChanged(int connections);
 
@@ -64,6 +72,7 @@ private:
     QTimer startTimer_;
     std::shared_ptr<LoginThrottle> throttle_ = std::make_shared<LoginThrottle>();  // shared by every connection
     std::vector<ClientConnection*> slots_;  // index 0 is the listener's
+    int retryMs_ = kDefaultRetryMs;
     bool starting_ = false;
     unsigned generation_ = 0;
     BeforeListening beforeListening_;

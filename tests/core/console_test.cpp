@@ -119,9 +119,30 @@ TEST(ConsoleLog, HeadlessEchoWritesOneUtf8LinePerEntry) {
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
     const auto rows = c.rows();
-    EXPECT_EQ(lines[0], Console::timeText(rows[1].time) + QStringLiteral("\t\u8981\u6c42\u9023\u7dda\t127.0.0.1"));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tSTATUS\tstatus text")));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tNOTICE\ttcpsrv: line one line two")));
+    EXPECT_EQ(lines[0], Console::timeText(rows[1].time) + QStringLiteral("\tinfo\t\u8981\u6c42\u9023\u7dda\t127.0.0.1"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tinfo\tSTATUS\tstatus text")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\twarning\tNOTICE\ttcpsrv: line one line two")));
     EXPECT_EQ(lines[3], QString());
     EXPECT_TRUE(c.takeNotices().empty());  // headless: the notice went to standard error only
+}
+
+// The standard-error form carries the severity word and the reason of a failure; the grid
+// row keeps its own text.
+TEST(ConsoleLog, StandardErrorLinesCarrySeverityAndReason) {
+    struct Case {
+        Severity severity;
+        QString text, reason, expected;
+    };
+    const Case cases[] = {
+        {Severity::Info, QStringLiteral("Connection closed"), QString(), QStringLiteral("T\tinfo\tK\tConnection closed")},
+        {Severity::Warning, QStringLiteral("a\r\nb"), QString(), QStringLiteral("T\twarning\tK\ta b")},
+        {Severity::Error, QStringLiteral("GetMsg Error(SendData):"), QStringLiteral("wrong connection password"),
+         QStringLiteral("T\terror\tK\tGetMsg Error(SendData): (reason: wrong connection password)")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Console::consoleLine(QStringLiteral("T"), c.severity, QStringLiteral("K"), c.text, c.reason), c.expected);
+
+    Console console;
+    console.logRow(QStringLiteral("K"), QStringLiteral("GetMsg Error(SendData):"), Severity::Error, QStringLiteral("why"));
+    EXPECT_EQ(console.rows().back().text, QStringLiteral("GetMsg Error(SendData):"));
 }

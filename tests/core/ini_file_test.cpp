@@ -149,3 +149,46 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNothing) {
         for (int i = 0; i < 25; ++i)
             EXPECT_EQ(ReadINI(path(), QStringLiteral("S%1").arg(t), QStringLiteral("K%1").arg(i)), QString::number(i));
 }
+
+TEST(IniEncoding, DetectionByByteOrderMarkOrValidMultiByteUtf8) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        IniEncoding expected;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), IniEncoding::Big5},
+        {"ASCII only", "[PARAM]\r\nPORTNO=3501\r\n", IniEncoding::Big5},
+        {"Big5 text", encodeBig5(u"[PARAM]\r\nAPName=餐飲系統\r\n"), IniEncoding::Big5},
+        {"UTF-8 text", QStringLiteral("[PARAM]\r\nAPName=餐飲系統\r\n").toUtf8(), IniEncoding::Utf8},
+        {"byte-order mark, ASCII", "\xEF\xBB\xBF[PARAM]\r\nPORTNO=1\r\n", IniEncoding::Utf8WithBom},
+        {"byte-order mark, UTF-8 text", "\xEF\xBB\xBF" + QStringLiteral("APName=測試").toUtf8(), IniEncoding::Utf8WithBom},
+        {"overlong form is not UTF-8", "k=\xC0\xAF\r\n", IniEncoding::Big5},
+        {"surrogate is not UTF-8", "k=\xED\xA0\x80\r\n", IniEncoding::Big5},
+        {"cut sequence is not UTF-8", "k=\xE9\xA4", IniEncoding::Big5},
+        // Big5 pairs whose lead byte is C2-DF and trail A1-BF are valid UTF-8 by accident
+        // ("癒" is C2 A1 in Big5): such a file is taken for UTF-8, the known limit.
+        {"Big5 that is valid UTF-8 by accident", encodeBig5(u"k=癒"), IniEncoding::Utf8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(detectIniEncoding(c.bytes), c.expected) << c.name;
+}
+
+TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8AndKeepTheirEncodingWhenWritten) {
+    for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(bom.isEmpty() ? "without byte-order mark" : "with byte-order mark");
+        write(bom + QStringLiteral("[PARAM]\r\nAPName=測試餐廳\r\nCustName=老王\r\n").toUtf8());
+        EXPECT_EQ(get("PARAM", "APName"), QStringLiteral("測試餐廳"));
+        EXPECT_EQ(ReadINISection(path(), QStringLiteral("PARAM")).value(1).second, QStringLiteral("老王"));
+
+        WriteINI(path(), QStringLiteral("PARAM"), QStringLiteral("CustName"), QStringLiteral("小李"));
+        WriteINI(path(), QStringLiteral("ECHO"), QStringLiteral("Password"), QStringLiteral("密碼"));
+        EXPECT_EQ(read(), bom + QStringLiteral("[PARAM]\r\nAPName=測試餐廳\r\nCustName=小李\r\n[ECHO]\r\nPassword=密碼\r\n").toUtf8());
+        EXPECT_EQ(get("ECHO", "Password"), QStringLiteral("密碼"));
+    }
+}
+
+TEST_F(IniFileTest, Big5FilesStayBig5) {
+    write(encodeBig5(u"[PARAM]\r\nAPName=餐飲系統\r\n"));
+    WriteINI(path(), QStringLiteral("PARAM"), QStringLiteral("CustName"), QStringLiteral("小李"));
+    EXPECT_EQ(read(), encodeBig5(u"[PARAM]\r\nAPName=餐飲系統\r\nCustName=小李\r\n"));
+}

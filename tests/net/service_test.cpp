@@ -108,7 +108,9 @@ TEST(ServiceTest, UnreachableDatabaseKeepsThePortClosedAndHidesThePassword) {
     ASSERT_TRUE(server.launch());
     EXPECT_FALSE(server.waitListening(3000));
     const QString log = server.errorOutput();
-    EXPECT_TRUE(log.contains(QStringLiteral("連線失敗:"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\terror\tSTART\t連線失敗:"))) << log.toStdString();
+    // The database's own text says why.
+    EXPECT_TRUE(log.contains(QStringLiteral(" (reason: "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("30秒後重試.")));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
     QThread::msleep(200);
@@ -116,7 +118,9 @@ TEST(ServiceTest, UnreachableDatabaseKeepsThePortClosedAndHidesThePassword) {
         EXPECT_FALSE(home.readText(file).contains(QStringLiteral("s3cret"))) << file.toStdString();
 }
 
-TEST(ServiceTest, ASecondInstanceOnTheSameFolderEndsSilently) {
+// Headless, the second instance says why it ends (status 4); the windowed one stays
+// silent (service_tests: StartupFailures).
+TEST(ServiceTest, ASecondHeadlessInstanceOnTheSameFolderSaysWhyItEnds) {
     TempHome home;
     ServerProcess first(home);
     ASSERT_TRUE(first.start());
@@ -124,9 +128,10 @@ TEST(ServiceTest, ASecondInstanceOnTheSameFolderEndsSilently) {
     second.start(QStringLiteral(TCPSRV_BINARY), {QStringLiteral("--home"), home.path(), QStringLiteral("--headless"),
                                                   QStringLiteral("--start-delay"), QStringLiteral("0")});
     ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 4);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .startsWith(QStringLiteral("tcpsrv: error: another tcpsrv is running on the program folder ")));
     EXPECT_TRUE(first.running());
 }
 

@@ -63,3 +63,14 @@ QString ServerProcess::errorOutput() {
     stderr_ += process_.readAllStandardError();
     return QString::fromUtf8(stderr_);
 }
+
+bool ServerProcess::waitForErrorOutput(const QString& text, int waitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs) {
+        if (errorOutput().contains(text)) return true;
+        if (!running()) return errorOutput().contains(text);
+        QThread::msleep(20);
+    }
+    return false;
+}

@@ -21,6 +21,8 @@ public:
     int port() const { return port_; }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     QString errorOutput();  // standard error so far (console rows in headless mode)
+    // Waits until standard error holds text; false after waitMs or when the process ended without it.
+    bool waitForErrorOutput(const QString& text, int waitMs = 15000);
     QProcess& process() { return process_; }
 
     static int freePort();

@@ -1,6 +1,8 @@
 #include "temp_home.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QMap>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -54,3 +56,13 @@ QByteArray TempHome::readFile(const QString& name) const {
 }
 
 QString TempHome::readText(const QString& name) const { return fromBig5(readFile(name)); }
+
+bool TempHome::waitForText(const QString& name, const QString& text, int waitMs) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs) {
+        if (readText(name).contains(text)) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}

@@ -16,6 +16,8 @@ public:
     QByteArray readFile(const QString& name) const;
     // Text of a Big5 file (logs), decoded.
     QString readText(const QString& name) const;
+    // Waits until the Big5 file holds text (tickets are delivered after the reply).
+    bool waitForText(const QString& name, const QString& text, int waitMs = 10000) const;
 
 private:
     QTemporaryDir dir_;

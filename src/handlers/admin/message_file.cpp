@@ -37,7 +37,7 @@ bool MsgRealTimeMsgFile(RequestContext& ctx, const QString& body, QString& resul
     result.clear();
     if (!ctx.service) return false;
     const QString folder = dataFolder(*ctx.service);
-    ctx.console().notice(QStringLiteral("RTMSGF"), folder);
+    ctx.console().notice(QStringLiteral("RTMSGF"), folder, Severity::Info);
     QString localFolder;
     if (!existingLocalFolder(ctx, folder, &localFolder)) {
         result = QStringLiteral("該目錄不存在-") + folder;
