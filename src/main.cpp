@@ -18,7 +18,6 @@
 #include "app/ticket_output.h"
 #include "core/console.h"
 #include "core/file_utils.h"
-#include "core/ini_file.h"
 #include "core/install_folder.h"
 #include "core/logs.h"
 #include "core/server_config.h"
@@ -118,11 +117,8 @@ int main(int argc, char** argv) {
     trimLogFile(config->errFile);
     makeOwnerOnlyPath(QDir(programFolder).filePath(QStringLiteral("LOG")));
     settings.open(config->settingsFile);
-    if (const IniEncoding encoding = iniFileEncoding(config->iniFile); encoding != IniEncoding::Big5)
-        announce(Severity::Warning, QStringLiteral("PARAM"),
-                 QFileInfo(config->iniFile).fileName() + QStringLiteral(" is saved in UTF-8") +
-                     (encoding == IniEncoding::Utf8WithBom ? QStringLiteral(" (with a byte-order mark)") : QString()) +
-                     QStringLiteral(": read as UTF-8 and kept in UTF-8 when the program writes it (the usual encoding is Big5)"));
+    if (const QString warning = iniEncodingWarning(config->iniFile); !warning.isEmpty())
+        announce(Severity::Warning, QStringLiteral("PARAM"), warning);
     if (job.isEmpty() && !chineseFontInstalled())
         announce(Severity::Warning, QStringLiteral("START"),
                  missingChineseFontText() + QStringLiteral(" (") + missingChineseFontHint() + QLatin1Char(')'));

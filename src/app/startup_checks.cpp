@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include "core/file_utils.h"
+#include "core/ini_file.h"
 
 namespace tcpsrv {
 
@@ -38,6 +39,14 @@ QString lockProblem(const QLockFile& lock, const QString& programFolder, const Q
     const QString holder = lock.getLockInfo(&pid, &host, &application) ? QStringLiteral(" (process %1)").arg(pid) : QString();
     const QString running = QStringLiteral("another tcpsrv is running on the program folder ") + programFolder + holder;
     return job.isEmpty() ? running : running + QStringLiteral(": ") + job + QStringLiteral(" needs it stopped");
+}
+
+QString iniEncodingWarning(const QString& iniFile) {
+    const IniEncoding encoding = iniFileEncoding(iniFile);
+    if (encoding == IniEncoding::Big5) return QString();
+    return QFileInfo(iniFile).fileName() + QStringLiteral(" is saved in UTF-8") +
+           (encoding == IniEncoding::Utf8WithBom ? QStringLiteral(" (with a byte-order mark)") : QString()) +
+           QStringLiteral(": read as UTF-8 and kept in UTF-8 when the program writes it (the usual encoding is Big5)");
 }
 
 int endAtStart(int status, const QString& text) {

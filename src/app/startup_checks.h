@@ -17,6 +17,9 @@ QString installFolderProblem(const QString& installFolder);
 // for the server itself.
 QString lockProblem(const QLockFile& lock, const QString& programFolder, const QString& job);
 
+// The one warning for an INI file saved in UTF-8; "" for a Big5 (or all-ASCII) file.
+QString iniEncodingWarning(const QString& iniFile);
+
 // Writes "tcpsrv: error: <text>" on standard error and returns `status`, for
 // `return endAtStart(...)` in main.
 int endAtStart(int status, const QString& text);

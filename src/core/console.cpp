@@ -51,10 +51,13 @@ QString severityWord(Severity severity) {
 
 namespace {
 
-// The system's own failure texts say 失敗 (failed) or 錯誤 (error): "列印失敗:...",
-// "自動編號程序錯誤".
-Severity statusSeverity(const QString& text) {
-    return text.contains(QStringLiteral("失敗")) || text.contains(QStringLiteral("錯誤")) ? Severity::Error : Severity::Info;
+// A status with a reason reports a failure; so does one of the system's own failure texts,
+// which say 失敗 (failed), 錯誤 (error) or 無法 (cannot): "列印失敗:...", "自動編號程序錯誤",
+// "連接埠無法使用:LPT1".
+Severity statusSeverity(const QString& text, const QString& reason) {
+    for (const QString& word : {QStringLiteral("失敗"), QStringLiteral("錯誤"), QStringLiteral("無法")})
+        if (text.contains(word)) return Severity::Error;
+    return reason.isEmpty() ? Severity::Info : Severity::Error;
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ void Console::logRow(const QString& kind, const QString& text, Severity severity
     notifyChanged();
 }
 
-void Console::setStatus(const QString& text, int beeps) {
+void Console::setStatus(const QString& text, int beeps, const QString& reason) {
     bool echo;
     {
         std::lock_guard lock(mutex_);
@@ -89,7 +92,8 @@ void Console::setStatus(const QString& text, int beeps) {
         pendingBeeps_ += std::max(beeps, 0);
         echo = echo_;
     }
-    if (echo && !text.isEmpty()) this->echo(timeText(QDateTime::currentDateTime()), statusSeverity(text), QStringLiteral("STATUS"), text);
+    if (echo && !text.isEmpty())
+        this->echo(timeText(QDateTime::currentDateTime()), statusSeverity(text, reason), QStringLiteral("STATUS"), text, reason);
     notifyChanged();
 }
 

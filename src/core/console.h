@@ -28,8 +28,9 @@ public:
     // (the header included) the data rows are cleared first.
     void logRow(const QString& kind, const QString& text, Severity severity = Severity::Info,
                 const QString& reason = QString());
-    // The status line; a text that announces a failure ("...失敗...", "...錯誤...") is an error.
-    void setStatus(const QString& text, int beeps);
+    // The status line; one with a reason, or whose text announces a failure ("...失敗...",
+    // "...錯誤...", "...無法..."), is an error on standard error.
+    void setStatus(const QString& text, int beeps, const QString& reason = QString());
     void notice(const QString& title, const QString& text, Severity severity = Severity::Warning);
     void clear();
 

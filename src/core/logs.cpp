@@ -101,9 +101,9 @@ void announce(Severity severity, const QString& kind, const QString& text, const
     std::fflush(stderr);
 }
 
-void DispElaMsg(const QString& text, int beeps) {
+void DispElaMsg(const QString& text, int beeps, const QString& reason) {
     // The status line's 0.2 s pause is left out: it would hold up the thread serving requests.
-    if (Console* console = targets().console) console->setStatus(text, beeps);
+    if (Console* console = targets().console) console->setStatus(text, beeps, reason);
 }
 
 }  // namespace tcpsrv

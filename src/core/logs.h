@@ -35,8 +35,8 @@ void WriteFGLog(const QString& kind, const QString& text, Severity severity = Se
 // A console row the operator must see wherever they look (a start-up problem): with the
 // window, the same line is also written to standard error.
 void announce(Severity severity, const QString& kind, const QString& text, const QString& reason = QString());
-// The status line text, with `beeps` signals.
-void DispElaMsg(const QString& text, int beeps = 2);
+// The status line text, with `beeps` signals; `reason` reaches only the standard-error form.
+void DispElaMsg(const QString& text, int beeps = 2, const QString& reason = QString());
 
 // The text of an error block without its timestamp line (items shown in the notice).
 QString errorBlockBody(const QString& procedure, const Failure& failure);

@@ -117,7 +117,7 @@ private:
 
 void reportRawTicketFailure(const RawTicket& ticket, ServerState& state, const QString& status, const QString& reason) {
     state.statusMsg.set(status);
-    DispElaMsg(status);
+    DispElaMsg(status, 2, reason);
     WriteLog(status + QStringLiteral(" (") + reason + QLatin1Char(')'));
     ErrLog(ticket.procedure, Failure{1, status + QStringLiteral(" ") + reason});
 }

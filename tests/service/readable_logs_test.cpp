@@ -30,6 +30,26 @@ TEST(ReadableLogs, AWrongPasswordIsAnErrorLineWithItsReason) {
     EXPECT_TRUE(server.errorOutput().contains(QStringLiteral("\tinfo\t要求連線\tRequest id:")));
 }
 
+// A network receipt printer that does not answer: the status line says why.
+TEST(ReadableLogs, APrinterFailureIsAnErrorLineWithItsReason) {
+    TempHome home;
+    home.setIni(QStringLiteral("PORTS"), QStringLiteral("LPT1"),
+                QStringLiteral("tcp://127.0.0.1:%1").arg(ServerProcess::freePort()));
+    home.setIni(QStringLiteral("PORTS"), QStringLiteral("InitWaitMs"), QStringLiteral("0"));
+    home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryGiveUpSeconds"), QStringLiteral("0"));
+    home.writeFile(QStringLiteral("settings.ini"), "[VQ3/KP]\nKPrinterType=LPT1\nKPrintList=Y\n");
+    ServerProcess server(home);
+    ASSERT_TRUE(server.start());
+    WireClient client;
+    ASSERT_TRUE(client.connectTo(server.port()));
+    client.login();
+    client.send(kOrder);
+    ASSERT_EQ(client.readReply(), QStringLiteral("VQ35SELECT00000000"));
+    ASSERT_TRUE(server.waitForErrorOutput(QStringLiteral("\terror\tSTATUS\t連接埠無法使用:LPT1 (reason: ")))
+        << server.errorOutput().toStdString();
+    EXPECT_TRUE(server.waitForErrorOutput(QStringLiteral("\terror\tPRINTER\tLPT1 "))) << server.errorOutput().toStdString();
+}
+
 // The activity log keeps its Big5 bytes and CR LF whatever the console shows.
 TEST(ReadableLogs, TheActivityLogStaysBig5WithCrLf) {
     TempHome home;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -123,10 +124,18 @@ TEST(StartupFailures, IncompleteInstallation) {
                        QStringLiteral("the database scripts folder %1 is missing").arg(scripts));
 }
 
-TEST(StartupFailures, WrongCommandLine) {
+TEST(StartupFailures, WrongCommandLineAndTheListOfStatuses) {
     const Outcome run = runTcpsrv({QStringLiteral("--retry-seconds"), QStringLiteral("0")});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("tcpsrv: error: --retry-seconds needs a number of seconds"))) << run.err.toStdString();
+
+    QProcess help;
+    help.start(QStringLiteral(TCPSRV_BINARY), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    for (const char* line : {"Exit status:", "  3   the program folder", "  4   another tcpsrv", "  5   the database scripts folder",
+                             "  6   the port cannot be listened on", "  75  restart", "--exit-on-listen-failure", "--retry-seconds"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 }
 
 // Without any font (an empty fontconfig configuration) the server warns once and serves.
@@ -143,6 +152,17 @@ TEST(StartupFailures, NoChineseFontIsAWarningNotAnEnd) {
                                        "empty boxes (install fonts-noto-cjk or fonts-arphic-uming)")),
               1)
         << log.toStdString();
+    server.stop();
+
+    // The ticket renderer says it too (this batch prints nothing, which it also says).
+    const Outcome render = runTcpsrv(headlessIn(home, {QStringLiteral("--render-tickets"), QStringLiteral("A1-1"),
+                                                      QStringLiteral("12:00:00"), home.file(QStringLiteral("out"))}),
+                                     QStringLiteral(TCPSRV_BINARY), env);
+    EXPECT_EQ(render.status, 0) << render.err.toStdString();
+    const QStringList lines = render.err.split(QLatin1Char('\n'));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("tcpsrv: warning: no Chinese (CJK) font found"));
+    })) << render.err.toStdString();
 }
 
 TEST(StartupFailures, WithAChineseFontThereIsNoFontWarning) {
