@@ -1,51 +1,69 @@
 #include "net/listener.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <QHostAddress>
+#include <cerrno>
+#include <cstring>
 #include <QTimer>
 #include "core/logs.h"
 
 namespace tcpsrv {
 
-Listener::Listener(QObject* parent) : QTcpServer(parent) {
-    setListenBacklogSize(kBacklog);
-    connect(this, &QTcpServer::acceptError, this, &Listener::onAcceptError);
+Listener::Listener(QObject* parent) : QObject(parent) { server_.setListenBacklogSize(kBacklog); }
+
+bool Listener::listen(const QHostAddress& address, quint16 port) {
+    if (!server_.listen(address, port)) return false;
+    // Qt's own accepting stays off: it neither backs off at the descriptor limit nor hands
+    // out bare descriptors.
+    server_.pauseAccepting();
+    notifier_ = std::make_unique<QSocketNotifier>(server_.socketDescriptor(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &Listener::acceptPending);
+    return true;
 }
 
-void Listener::incomingConnection(qintptr descriptor) {
-    const int fd = int(descriptor);
-    failing_ = false;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // Replies leave at once: a terminal that sends its next request behind an order would
-    // otherwise wait for the delayed acknowledgement of the reply.
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    QString peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        peer = QHostAddress(reinterpret_cast<const sockaddr*>(&address)).toString();
-    if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
-    emit accepted(fd, peer);
+void Listener::close() {
+    notifier_.reset();
+    server_.close();
 }
 
-// The server socket stops accepting after a failure; it is resumed after a pause, so a
-// process out of descriptors neither spins nor stays deaf once descriptors are free again.
-void Listener::onAcceptError(QAbstractSocket::SocketError error) {
+void Listener::acceptPending() {
+    if (!notifier_) return;
+    const int listening = int(server_.socketDescriptor());
+    for (int i = 0; i < kAcceptsPerWakeUp; ++i) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const int fd = accept4(listening, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;  // that client gave up
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            pause(errno);
+            return;
+        }
+        failing_ = false;
+        // Replies leave at once: a terminal that sends its next request behind an order would
+        // otherwise wait for the delayed acknowledgement of the reply.
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        QString peer = QHostAddress(reinterpret_cast<const sockaddr*>(&address)).toString();
+        if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
+        emit accepted(fd, peer);
+        if (!notifier_) return;  // the service stopped meanwhile
+    }
+}
+
+// The pending connections stay in the queue; they are taken when descriptors are free again.
+void Listener::pause(int error) {
+    notifier_->setEnabled(false);
     if (!failing_) {
         failing_ = true;
-        const QString text = QStringLiteral("cannot accept connections: ") + errorString() +
-                             (error == QAbstractSocket::SocketResourceError
-                                  ? QStringLiteral(" (descriptor limit); new connections wait")
-                                  : QString());
+        QString text = QStringLiteral("cannot accept connections: ") + QString::fromLocal8Bit(std::strerror(error));
+        if (error == EMFILE || error == ENFILE) text += QStringLiteral(" (descriptor limit); new connections wait");
         WriteFGLog(QStringLiteral("要求連線"), text);
         WriteLog(text);
     }
     QTimer::singleShot(kRetryAcceptMs, this, [this] {
-        if (isListening()) resumeAccepting();
+        if (notifier_) notifier_->setEnabled(true);
     });
 }
 
