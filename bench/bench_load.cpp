@@ -145,7 +145,18 @@ double processCpuNs(int pid) {
     return total;
 }
 
+int openDescriptors(int pid) {
+    int count = 0;
+    DIR* fds = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (!fds) return -1;
+    while (const dirent* entry = readdir(fds))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(fds);
+    return count;
+}
+
 int runIdle(int port, int pid, int idle, int rounds, const std::string& password) {
+    const int serverFds = openDescriptors(pid);
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
@@ -168,7 +179,10 @@ int runIdle(int port, int pid, int idle, int rounds, const std::string& password
         return 1;
     }
     // Let the server finish taking the idle connections before measuring.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // (a few descriptors of the server come and go: a margin of ten)
+    for (int waited = 0; waited < 1200 && openDescriptors(pid) < serverFds + int(silent.size()) - 10; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     int failures = 0;
     for (int i = 0; i < 200; ++i) roundTrip(fd, protocol.requests[0], protocol.end, &reply);  // warm-up
     const double before = processCpuNs(pid);

@@ -7,6 +7,8 @@
 #  3. ECHOSV and SERVER (an UPDATE) round trips on the embedded SQLite database and (when
 #     TCPSRV_TEST_PG_* is set) on PostgreSQL.
 #   bench/load_bench.sh [BUILD_DIR] [ROUNDS]
+# ROUNDS (2,000) per connection at 32; ten times as many at 1, a tenth at 512; five times as
+# many ECHOSV for the CPU time.
 # TCPSRV_BENCH_SERVER=path/to/tcpsrv measures another build of the server with this client.
 set -euo pipefail
 build=${1:-build}
@@ -53,7 +55,7 @@ echo "== ECHOSV against redis PING (same client), req/s, median of 3"
 printf '%-12s %10s %10s %7s\n' connections tcpsrv redis ratio
 have_redis=$(command -v redis-server || true)
 for n in 1 32 512; do
-  r=$rounds; [ "$n" -gt 32 ] && r=$((rounds / 10))
+  r=$rounds; [ "$n" -eq 1 ] && r=$((rounds * 10)); [ "$n" -gt 32 ] && r=$((rounds / 10))
   start_tcpsrv ""; ours=$(rate echosv "$n" "$r"); stop_tcpsrv
   if [ -n "$have_redis" ]; then
     start_redis; theirs=$(rate redis "$n" "$r"); stop_redis
@@ -69,7 +71,7 @@ base=
 for idle in 0 2000 10000; do
   cpu=$(for _ in 1 2 3; do
           start_tcpsrv ""
-          "$load" idle "$port" "$pid" "$idle" "$rounds" | tee -a "$log" | field cpu_per_request
+          "$load" idle "$port" "$pid" "$idle" $((rounds * 5)) | tee -a "$log" | field cpu_per_request
           stop_tcpsrv
         done | median)
   [ -z "$base" ] && base=$cpu
