@@ -187,12 +187,14 @@ int runIdle(int port, int pid, int idle, int rounds, const std::string& password
     for (int i = 0; i < 200; ++i) roundTrip(fd, protocol.requests[0], protocol.end, &reply);  // warm-up
     const double before = processCpuNs(pid);
     const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i)
+    // At most 20 s: a server that pays for every idle connection may be slow indeed.
+    int done = 0;
+    for (; done < rounds && Clock::now() - start < std::chrono::seconds(20); ++done)
         if (!roundTrip(fd, protocol.requests[0], protocol.end, &reply) || !replyOk(protocol, reply)) ++failures;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpuUs = (processCpuNs(pid) - before) / 1000.0 / rounds;
-    std::printf("mode=idle idle=%zu requests=%d failures=%d req/s=%.0f cpu_per_request=%.1fus\n", silent.size(), rounds,
-                failures, rounds / seconds, cpuUs);
+    const double cpuUs = (processCpuNs(pid) - before) / 1000.0 / done;
+    std::printf("mode=idle idle=%zu requests=%d failures=%d req/s=%.0f cpu_per_request=%.1fus\n", silent.size(), done,
+                failures, done / seconds, cpuUs);
     ::close(fd);
     for (int s : silent) ::close(s);
     return failures ? 1 : 0;
