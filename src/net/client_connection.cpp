@@ -1,7 +1,10 @@
 #include "net/client_connection.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <future>
 #include "core/logs.h"
 #include "core/text_codec.h"
 #include "net/dispatcher.h"
@@ -9,107 +12,148 @@
 
 namespace tcpsrv {
 
-ClientConnection::ClientConnection(int slot, QTcpSocket* socket, QThreadPool& workers, Runtime& runtime,
-                                   DispatchTable table, std::shared_ptr<LoginThrottle> throttle, QObject* parent)
-    : QObject(parent), socket_(socket), workers_(workers), runtime_(runtime), table_(table), throttle_(std::move(throttle)) {
-    socket->setParent(this);
-    QPointer<QTcpSocket> target = socket;
-    QPointer<ClientConnection> self = this;
-    const std::chrono::seconds writeTimeout(runtime.config()->writeTimeoutSeconds);
+ClientConnection::ClientConnection(int slot, int fd, QString peerAddress, std::shared_ptr<IoLoop> loop,
+                                   QThreadPool& workers, Runtime& runtime, DispatchTable table,
+                                   std::shared_ptr<LoginThrottle> throttle, Gone gone)
+    : fd_(fd), loop_(std::move(loop)), workers_(workers), runtime_(runtime), table_(table), throttle_(std::move(throttle)),
+      gone_(std::move(gone)) {
+    // The reply sink reaches the connection once open() has run; until then nothing is sent.
+    sink_ = std::make_shared<ReplySink>([](QByteArray) {});
+    state_ = std::make_shared<ConnectionState>(slot, std::move(peerAddress), sink_);
+}
+
+ClientConnection::~ClientConnection() {
+    sink_->disconnected();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void ClientConnection::open() {
+    std::weak_ptr<ClientConnection> weak = weak_from_this();
+    std::shared_ptr<IoLoop> loop = loop_;
+    const std::chrono::seconds writeTimeout(runtime_.config()->writeTimeoutSeconds);
     sink_ = std::make_shared<ReplySink>(
-        [target](QByteArray bytes) {
-            // Runs on a worker thread: the write itself happens on the socket's thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [target, bytes = std::move(bytes)] {
-                    if (target && target->state() == QAbstractSocket::ConnectedState) target->write(bytes);
-                },
-                Qt::QueuedConnection);
+        [weak, loop](QByteArray bytes) {
+            const std::shared_ptr<ClientConnection> self = weak.lock();
+            if (!self) return;
+            if (loop->inLoopThread()) self->write(std::move(bytes));
+            else self->fromWorker(std::move(bytes), std::nullopt);
         },
         writeTimeout,
-        [self] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [self] {
-                    if (self) self->onStalled();
-                },
-                Qt::QueuedConnection);
+        [weak, loop] {
+            loop->post([weak] {
+                if (const auto self = weak.lock()) self->onStalled();
+            });
         });
     // A worker waiting for this client to read does not count against the pool.
-    QThreadPool* pool = &workers;
+    QThreadPool* pool = &workers_;
     sink_->setWaitHooks([pool] { pool->releaseThread(); }, [pool] { pool->reserveThread(); });
-    QString peer = socket->peerAddress().toString();
-    if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
-    state_ = std::make_shared<ConnectionState>(slot, peer, sink_);
-    connect(socket, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
-    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error != QAbstractSocket::RemoteHostClosedError && socket_ &&
-            socket_->state() != QAbstractSocket::ConnectedState)
-            onDisconnected();
+    state_ = std::make_shared<ConnectionState>(state_->slot(), state_->peerAddress(), sink_);
+    const int loginTimeout = runtime_.config()->loginTimeoutSeconds;
+    const bool posted = loop_->post([self = shared_from_this(), loginTimeout] {
+        if (self->closed_.load()) {  // shut down before it was served
+            self->closeSocket(false);
+            return;
+        }
+        if (!self->loop_->watch(self->fd_, EPOLLIN, self)) {
+            self->closeSocket(true);
+            return;
+        }
+        std::weak_ptr<ClientConnection> weak = self;
+        self->loginTimer_ = self->loop_->addTimer(IoLoop::Clock::now() + std::chrono::seconds(loginTimeout), [weak] {
+            if (const auto s = weak.lock()) {
+                s->loginTimer_.reset();
+                s->onLoginTimeout();
+            }
+        });
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [sink = sink_](qint64 n) { sink->bytesWritten(n); });
-    loginTimer_.setSingleShot(true);
-    connect(&loginTimer_, &QTimer::timeout, this, &ClientConnection::onLoginTimeout);
-    loginTimer_.start(std::chrono::seconds(runtime.config()->loginTimeoutSeconds));
+    if (!posted) closed_.store(true);
 }
 
-ClientConnection::~ClientConnection() { sink_->disconnected(); }
+void ClientConnection::onIo(std::uint32_t events) {
+    if (fd_ < 0) return;
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readAvailable();
+    if (fd_ >= 0 && (events & EPOLLOUT)) flush();
+}
 
-void ClientConnection::onReadyRead() {
-    if (closed_ || !socket_) return;
-    const QByteArray bytes = socket_->readAll();
-    if (runtime_.state().debugLogging())
-        WriteFGLog(label(), QStringLiteral("RecvByteTotal(") + QString::number(bytes.size()) + QLatin1Char(')'));
-    framer_.append(bytes);
-    while (auto request = framer_.next()) queue_.push_back(std::move(*request));
-    if (framer_.overflowed()) {
-        queue_.clear();
-        closeWithLog(QStringLiteral("request over 16 MiB without terminator, connection closed"));
-        return;
+void ClientConnection::readAvailable() {
+    static thread_local char buffer[64 * 1024];
+    qsizetype total = 0;
+    bool ended = false;
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            framer_.append(buffer, n);
+            total += n;
+            if (size_t(n) < sizeof buffer) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        ended = true;  // the peer closed, or the connection broke
+        break;
     }
-    runNext();
+    if (total > 0) {
+        if (runtime_.state().debugLogging())
+            WriteFGLog(label(), QStringLiteral("RecvByteTotal(") + QString::number(total) + QLatin1Char(')'));
+        while (auto request = framer_.next()) queue_.push_back(std::move(*request));
+        if (framer_.overflowed()) {
+            queue_.clear();
+            closeWithLog(QStringLiteral("request over 16 MiB without terminator, connection closed"));
+            return;
+        }
+        runNext();
+    }
+    if (ended) closeSocket(true);
 }
 
-ClientConnection::RequestKind ClientConnection::kindOf(const QByteArray& raw) {
-    // The system code and the type are the first ten characters: at most twenty bytes.
-    const Envelope env = Envelope::split(decodeBig5(raw.left(24)));
+ClientConnection::RequestKind ClientConnection::kindOf(const QString& request) {
+    // The system code and the type are the first ten characters.
+    const Envelope env = Envelope::split(request.left(12));
     if (env.type.toUpper() != QLatin1String("TCPCNT")) return RequestKind::Other;
     return env.systemCode == QLatin1String("ECHO") ? RequestKind::Echo : RequestKind::Login;
 }
 
+// Runs the queued requests one at a time; those answered here follow each other at once.
 void ClientConnection::runNext() {
-    if (busy_ || queue_.empty() || closed_) return;
-    busy_ = true;
-    QByteArray raw = std::move(queue_.front());
-    queue_.pop_front();
-    const RequestKind kind = kindOf(raw);
-    if (kind == RequestKind::Login) {
-        const LoginThrottle::Admission admission =
-            throttle_->admit(peerAddress(), std::chrono::steady_clock::now(), runtime_.platform().clock->now());
-        if (admission.firstOfPeriod) {
-            const QString text = QStringLiteral("wrong connection passwords, further logins from this address are slowed");
-            WriteFGLog(peerAddress(), text);
-            WriteLog(peerAddress() + QLatin1Char(' ') + text);
+    while (!busy_ && !queue_.empty() && fd_ >= 0 && !closed_.load()) {
+        busy_ = true;
+        QString request = decodeBig5(queue_.front());
+        queue_.pop_front();
+        const RequestKind kind = kindOf(request);
+        if (kind == RequestKind::Login) {
+            const LoginThrottle::Admission admission =
+                throttle_->admit(peerAddress(), std::chrono::steady_clock::now(), runtime_.platform().clock->now());
+            if (admission.firstOfPeriod) {
+                const QString text = QStringLiteral("wrong connection passwords, further logins from this address are slowed");
+                WriteFGLog(peerAddress(), text);
+                WriteLog(peerAddress() + QLatin1Char(' ') + text);
+            }
+            if (admission.delay.count() > 0) {
+                // The attempt waits on a timer; no worker is held meanwhile.
+                std::weak_ptr<ClientConnection> weak = weak_from_this();
+                loop_->addTimer(IoLoop::Clock::now() + admission.delay, [weak, request = std::move(request), kind] {
+                    if (const auto self = weak.lock()) self->dispatch(request, kind);
+                });
+                return;
+            }
         }
-        if (admission.delay.count() > 0) {
-            // The attempt waits on a timer; no worker is held meanwhile.
-            QTimer::singleShot(admission.delay, this, [this, raw = std::move(raw), kind]() mutable {
-                dispatch(std::move(raw), kind);
-            });
-            return;
-        }
+        dispatch(std::move(request), kind);
     }
-    dispatch(std::move(raw), kind);
 }
 
-void ClientConnection::dispatch(QByteArray raw, RequestKind kind) {
-    if (closed_) return;
-    QPointer<ClientConnection> self = this;
+void ClientConnection::dispatch(QString request, RequestKind kind) {
+    if (fd_ < 0) return;
+    // A short answer is written here; one that could wait for a slow reader goes to a worker.
+    if (sink_->pendingBytes() <= ReplySink::kMaxPending && answersAtOnce(request, *state_, runtime_, table_)) {
+        runHere(request, kind);
+        return;
+    }
+    std::weak_ptr<ClientConnection> weak = weak_from_this();
     std::shared_ptr<ConnectionState> state = state_;
     std::shared_ptr<LoginThrottle> throttle = throttle_;
     Runtime* runtime = &runtime_;
     const DispatchTable table = table_;
-    workers_.start([self, state, throttle, runtime, table, kind, raw = std::move(raw)] {
-        const QString request = decodeBig5(raw);
+    workers_.start([weak, state, throttle, runtime, table, kind, request = std::move(request)] {
         if (runtime->state().debugLogging())
             WriteFGLog(state->label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") +
                                                 requestForLog(request));
@@ -122,19 +166,33 @@ void ClientConnection::dispatch(QByteArray raw, RequestKind kind) {
             loggedIn = state->login().loggedIn;
             throttle->record(state->peerAddress(), loggedIn);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, loggedIn] {
-                if (self) self->requestDone(loggedIn);
-            },
-            Qt::QueuedConnection);
+        if (const auto self = weak.lock()) self->fromWorker(QByteArray(), loggedIn);
     });
+}
+
+void ClientConnection::runHere(const QString& request, RequestKind kind) {
+    if (runtime_.state().debugLogging())
+        WriteFGLog(label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") +
+                                requestForLog(request));
+    QString result;
+    if (!ExecMsg(request, result, *state_, runtime_, table_))
+        WriteFGLog(label(), QStringLiteral("GetMsg Error(SendData):") + result);
+    // Only the IP echo that updates nothing is answered here among the TCPCNT requests.
+    busy_ = false;
+    if (kind == RequestKind::Echo && !loggedInOnce_) {
+        loggedInOnce_ = true;
+        if (loginTimer_) loop_->cancelTimer(*loginTimer_);
+        loginTimer_.reset();
+    }
+    if (loginTimeoutPassed_ && !loggedInOnce_) onLoginTimeout();
 }
 
 void ClientConnection::requestDone(bool loggedIn) {
     busy_ = false;
     if (loggedIn && !loggedInOnce_) {
         loggedInOnce_ = true;
-        loginTimer_.stop();
+        if (loginTimer_) loop_->cancelTimer(*loginTimer_);
+        loginTimer_.reset();
     }
     if (loginTimeoutPassed_ && !loggedInOnce_) {
         onLoginTimeout();
@@ -143,10 +201,76 @@ void ClientConnection::requestDone(bool loggedIn) {
     runNext();
 }
 
+// A worker's reply bytes and its end travel to the loop together when they come close
+// together: one wake-up of the loop for a request that answers and ends.
+void ClientConnection::fromWorker(QByteArray bytes, std::optional<bool> doneLoggedIn) {
+    bool post = false;
+    {
+        std::lock_guard lock(outboxMutex_);
+        outbox_.append(bytes);
+        if (doneLoggedIn) outboxDone_ = doneLoggedIn;
+        post = !outboxPosted_;
+        outboxPosted_ = true;
+    }
+    if (post) {
+        std::weak_ptr<ClientConnection> weak = weak_from_this();
+        loop_->post([weak] {
+            if (const auto self = weak.lock()) self->takeFromWorker();
+        });
+    }
+}
+
+void ClientConnection::takeFromWorker() {
+    QByteArray bytes;
+    std::optional<bool> done;
+    {
+        std::lock_guard lock(outboxMutex_);
+        bytes.swap(outbox_);
+        done.swap(outboxDone_);
+        outboxPosted_ = false;
+    }
+    if (!bytes.isEmpty()) write(std::move(bytes));
+    if (done && fd_ >= 0) requestDone(*done);
+}
+
+void ClientConnection::write(QByteArray bytes) {
+    if (fd_ < 0 || bytes.isEmpty()) return;
+    if (!out_.isEmpty()) {
+        out_.append(bytes);
+        return;
+    }
+    out_ = std::move(bytes);
+    flush();
+}
+
+void ClientConnection::flush() {
+    qsizetype sent = 0;
+    while (sent < out_.size()) {
+        const ssize_t n = ::send(fd_, out_.constData() + sent, size_t(out_.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        closeSocket(true);  // the connection broke
+        return;
+    }
+    if (sent > 0) {
+        out_.remove(0, sent);
+        sink_->bytesWritten(sent);
+    }
+    const bool wantWrites = !out_.isEmpty();
+    if (wantWrites != watchingWrites_) {
+        watchingWrites_ = wantWrites;
+        loop_->rewatch(fd_, wantWrites ? EPOLLIN | EPOLLOUT : EPOLLIN);
+    }
+}
+
 // A connection that never logged in gives its slot back after the login time-out. A request
 // still running (a login that waits its turn) decides first.
 void ClientConnection::onLoginTimeout() {
-    if (closed_ || loggedInOnce_) return;
+    if (fd_ < 0 || loggedInOnce_) return;
     if (busy_) {
         loginTimeoutPassed_ = true;
         return;
@@ -154,44 +278,56 @@ void ClientConnection::onLoginTimeout() {
     closeWithLog(QStringLiteral("not logged in within %1 s, connection closed").arg(runtime_.config()->loginTimeoutSeconds));
 }
 
-void ClientConnection::closeWithLog(const QString& text) {
-    WriteFGLog(label(), text);
-    WriteLog(label() + QLatin1Char(' ') + text);
-    if (socket_) socket_->abort();
-    onDisconnected();
-}
-
 // The client took none of its reply for the write time-out: its worker has given up, and
 // the connection ends so the slot is free again.
 void ClientConnection::onStalled() {
-    if (closed_) return;
+    if (fd_ < 0) return;
     closeWithLog(QStringLiteral("reply not taken for %1 s, connection closed").arg(runtime_.config()->writeTimeoutSeconds));
 }
 
-void ClientConnection::onDisconnected() {
-    if (closed_) return;
-    closed_ = true;
-    loginTimer_.stop();
-    queue_.clear();
+void ClientConnection::closeWithLog(const QString& text) {
+    WriteFGLog(label(), text);
+    WriteLog(label() + QLatin1Char(' ') + text);
+    closeSocket(true);
+}
+
+void ClientConnection::closeSocket(bool report) {
+    closed_.store(true);
     sink_->disconnected();
-    emit disconnected(state_->slot());
+    if (fd_ >= 0) {
+        loop_->unwatch(fd_);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    queue_.clear();
+    out_.clear();
+    if (loginTimer_) loop_->cancelTimer(*loginTimer_);
+    loginTimer_.reset();
+    if (report && !reported_) {
+        reported_ = true;
+        if (gone_) gone_(slot(), this);
+    }
 }
 
 void ClientConnection::sendNotice(const QString& text) {
-    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
-        socket_->write(encodeBig5(text));
-        socket_->flush();
+    QByteArray bytes = encodeBig5(text);
+    if (loop_->inLoopThread()) {
+        write(std::move(bytes));
+        return;
     }
+    auto written = std::make_shared<std::promise<void>>();
+    std::future<void> done = written->get_future();
+    if (loop_->post([self = shared_from_this(), bytes = std::move(bytes), written] {
+            self->write(bytes);
+            written->set_value();
+        }))
+        done.wait_for(std::chrono::seconds(1));
 }
 
 void ClientConnection::shutdown() {
-    closed_ = true;
-    queue_.clear();
+    closed_.store(true);
     sink_->disconnected();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->close();
-    }
+    loop_->post([self = shared_from_this()] { self->closeSocket(false); });
 }
 
 }  // namespace tcpsrv

@@ -37,6 +37,21 @@ bool loggedIn(ConnectionState& connection, ServerState& server) {
 
 }  // namespace
 
+bool answersAtOnce(const QString& request, const ConnectionState& connection, Runtime& runtime, DispatchTable table) {
+    const Envelope env = Envelope::split(request);
+    const QString type = env.type.toUpper();
+    const std::shared_ptr<const ServerConfig> config = runtime.config();
+    if (type == QLatin1String("TCPCNT"))  // a login checks a password hash: slow on purpose
+        return env.systemCode == QLatin1String("ECHO") && config->noUpdateStoreIP;
+    const ConnectionState::Login login = connection.login();
+    if (!login.loggedIn) return true;
+    if (login.checkedGeneration != runtime.state().passwordGeneration()) return false;  // checked again, by hash
+    if (request.size() <= 11 || env.systemCode != config->apid) return true;
+    for (const DispatchEntry& entry : table)
+        if (type == QLatin1String(entry.type)) return !entry.handler;
+    return true;
+}
+
 bool ExecMsg(const QString& request, QString& result, ConnectionState& connection, Runtime& runtime,
              DispatchTable table, QString* reason) {
     static const QString kProc = QStringLiteral("fmTCPSrv_ExecMsg");

@@ -25,4 +25,9 @@ using DispatchTable = std::span<const DispatchEntry>;
 bool ExecMsg(const QString& request, QString& result, ConnectionState& connection, Runtime& runtime,
              DispatchTable table, QString* reason = nullptr);
 
+// True when ExecMsg answers the request without running a handler that may reach a database
+// or take long: ECHOSV, the refusals (password, format, system code, unknown type) and the
+// IP echo while it is set to update nothing. The connection answers these on its own thread.
+bool answersAtOnce(const QString& request, const ConnectionState& connection, Runtime& runtime, DispatchTable table);
+
 }  // namespace tcpsrv

@@ -2,12 +2,14 @@
 
 namespace tcpsrv {
 
-void RequestFramer::append(const QByteArray& bytes) {
+void RequestFramer::append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+
+void RequestFramer::append(const char* data, qsizetype size) {
     if (start_ > 0 && start_ == buffer_.size()) {
-        buffer_.clear();
+        buffer_.resize(0);  // keeps the allocation for the next request
         start_ = scanned_ = 0;
     }
-    buffer_.append(bytes);
+    buffer_.append(data, size);
 }
 
 std::optional<QByteArray> RequestFramer::next() {

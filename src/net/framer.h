@@ -12,6 +12,7 @@ public:
     static constexpr qsizetype kMaxRequestBytes = 16 * 1024 * 1024;
 
     void append(const QByteArray& bytes);
+    void append(const char* data, qsizetype size);
     // The next complete request without its terminator.
     std::optional<QByteArray> next();
     // True when a request, complete or still unterminated, has grown beyond kMaxRequestBytes.

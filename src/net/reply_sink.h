@@ -32,6 +32,11 @@ public:
     bool send(const QString& text);
     bool sendBytes(QByteArray bytes);
     bool connected() const { return connected_.load(); }
+    // Bytes handed to the socket and not yet written out.
+    qint64 pendingBytes() {
+        std::lock_guard lock(mutex_);
+        return pending_;
+    }
 
     // Called on the socket's thread.
     void bytesWritten(qint64 n);

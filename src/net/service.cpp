@@ -1,5 +1,6 @@
 #include "net/service.h"
 
+#include <unistd.h>
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -7,7 +8,7 @@
 #include <QDir>
 #include <QNetworkInterface>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QThread>
 #include "core/date_format.h"
 #include "core/logs.h"
 #include "core/settings_store.h"
@@ -20,6 +21,10 @@ namespace tcpsrv {
 namespace {
 
 constexpr int kWorkerThreads = 16;
+
+// The client sockets are served by epoll loops, one per two cores: the worker pool and the
+// event thread have the other cores.
+int ioThreads() { return std::max(1, QThread::idealThreadCount() / 2); }
 
 QString firstLocalAddress() {
     for (const QHostAddress& a : QNetworkInterface::allAddresses())
@@ -130,7 +135,11 @@ Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
     workers_.setExpiryTimeout(-1);  // threads keep their database connections
     opener_.setMaxThreadCount(1);
     slots_.assign(runtime_.config()->maxClients + 1, nullptr);
-    connect(&listener_, &QTcpServer::newConnection, this, &Service::onNewConnection);
+    connect(&listener_, &Listener::accepted, this, &Service::onNewConnection);
+    for (int i = 0; i < ioThreads(); ++i) {
+        loops_.push_back(std::make_shared<IoLoop>());
+        loops_.back()->start();
+    }
     startTimer_.setSingleShot(true);
     connect(&startTimer_, &QTimer::timeout, this, [this] {
         WriteLog(QStringLiteral("TimerStart_Timer"));
@@ -141,9 +150,10 @@ Service::Service(Runtime& runtime, DispatchTable table, QObject* parent)
 Service::~Service() {
     // A service stopped before (the operator's pause, the lifecycle) is not stopped again.
     if (listener_.isListening() || startTimer_.isActive() ||
-        std::any_of(slots_.begin(), slots_.end(), [](const ClientConnection* slot) { return slot != nullptr; }))
+        std::any_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot != nullptr; }))
         stop();
     workers_.waitForDone(5000);
+    for (const auto& loop : loops_) loop->stop();
     opener_.waitForDone();
 }
 
@@ -162,7 +172,7 @@ void Service::start() {
     const std::shared_ptr<const ServerConfig> config = runtime_.config();
     // The slots follow the configuration in force at each start (SIGHUP may have changed it);
     // a stopped service holds no connection.
-    if (std::none_of(slots_.begin(), slots_.end(), [](const ClientConnection* slot) { return slot != nullptr; }))
+    if (std::none_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot != nullptr; }))
         slots_.assign(config->maxClients + 1, nullptr);
     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("LocalPort = ") + config->portNo);
     WriteFGLog(QStringLiteral("PARAM"), QStringLiteral("mvMaxClients = ") + QString::number(config->maxClients));
@@ -221,11 +231,10 @@ void Service::finishStart(const std::shared_ptr<Opened>& opened) {
 void Service::stop() {
     startTimer_.stop();
     listener_.close();
-    for (ClientConnection*& slot : slots_) {
+    for (std::shared_ptr<ClientConnection>& slot : slots_) {
         if (!slot) continue;
         slot->shutdown();
-        slot->deleteLater();
-        slot = nullptr;
+        slot.reset();
     }
     runtime_.state().resetConnections();
     WriteFGLog(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***"));
@@ -235,7 +244,7 @@ void Service::stop() {
 
 int Service::broadcast(const QString& text) {
     int sent = 0;
-    for (ClientConnection* slot : slots_) {
+    for (const std::shared_ptr<ClientConnection>& slot : slots_) {
         if (slot && slot->isOpen()) {
             slot->sendNotice(text);
             ++sent;
@@ -253,48 +262,48 @@ int Service::liveConnections() const {
 
 bool Service::waitForRequests(int timeoutMs) { return workers_.waitForDone(timeoutMs); }
 
-void Service::onNewConnection() {
-    while (QTcpSocket* socket = listener_.nextPendingConnection()) {
-        QString peer = socket->peerAddress().toString();
-        if (peer.startsWith(QLatin1String("::ffff:"))) peer = peer.mid(7);
-        // Replies leave at once: a terminal that sends its next request behind an order would
-        // otherwise wait for the delayed acknowledgement of the reply.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        const QString requestId = QString::number(socket->socketDescriptor());
-        WriteFGLog(QStringLiteral("要求連線"), QStringLiteral("Request id:") + requestId + QStringLiteral(" from ") + peer);
-        WriteLog(QStringLiteral("要求連線，ID:") + requestId + QStringLiteral(" \u3000IP: ") + peer);
+void Service::onNewConnection(int fd, const QString& peer) {
+    const QString requestId = QString::number(fd);
+    WriteFGLog(QStringLiteral("要求連線"), QStringLiteral("Request id:") + requestId + QStringLiteral(" from ") + peer);
+    WriteLog(QStringLiteral("要求連線，ID:") + requestId + QStringLiteral(" \u3000IP: ") + peer);
 
-        int free = 0;
-        for (int i = 1; i < int(slots_.size()); ++i) {
-            if (!slots_[i]) {
-                free = i;
-                break;
-            }
+    int free = 0;
+    for (int i = 1; i < int(slots_.size()); ++i) {
+        if (!slots_[i]) {
+            free = i;
+            break;
         }
-        if (!free) {
-            const QString text = QStringLiteral("超過最大連線數, 拒絕連線要求");
-            WriteFGLog(peer, text);
-            WriteLog(text);
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto* client = new ClientConnection(free, socket, workers_, runtime_, table_, throttle_, this);
-        slots_[free] = client;
-        connect(client, &ClientConnection::disconnected, this, &Service::onClientGone, Qt::QueuedConnection);
-        emit connectionsChanged(runtime_.state().addConnection());
-        WriteFGLog(peer, QStringLiteral("接受連線:(") + QString::number(free) + QStringLiteral(") Request id:") + requestId);
     }
+    if (!free) {
+        const QString text = QStringLiteral("超過最大連線數, 拒絕連線要求");
+        WriteFGLog(peer, text);
+        WriteLog(text);
+        ::close(fd);
+        return;
+    }
+    QPointer<Service> self = this;
+    const std::shared_ptr<IoLoop>& loop = loops_[nextLoop_++ % loops_.size()];
+    auto client = std::make_shared<ClientConnection>(
+        free, fd, peer, loop, workers_, runtime_, table_, throttle_, [self](int slot, ClientConnection* gone) {
+            // On the loop's thread: the slot is given back on the event thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self, slot, gone] {
+                    if (self) self->onClientGone(slot, gone);
+                },
+                Qt::QueuedConnection);
+        });
+    slots_[free] = client;
+    client->open();
+    emit connectionsChanged(runtime_.state().addConnection());
+    WriteFGLog(peer, QStringLiteral("接受連線:(") + QString::number(free) + QStringLiteral(") Request id:") + requestId);
 }
 
-void Service::onClientGone(int slot) {
-    if (slot <= 0 || slot >= int(slots_.size()) || !slots_[slot]) return;
-    ClientConnection* client = slots_[slot];
+void Service::onClientGone(int slot, ClientConnection* gone) {
+    if (slot <= 0 || slot >= int(slots_.size()) || slots_[slot].get() != gone) return;
+    const std::shared_ptr<ClientConnection> client = std::move(slots_[slot]);
     const QString label = client->label();
     const QString peer = client->peerAddress();
-    slots_[slot] = nullptr;
     client->shutdown();
-    client->deleteLater();
     WriteFGLog(label, QStringLiteral("Connection closed"));
     WriteLog(QStringLiteral("中斷連線，IP:") + peer);
     const int left = runtime_.state().removeConnection();

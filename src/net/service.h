@@ -1,12 +1,13 @@
 #pragma once
 #include <QObject>
-#include <QTcpServer>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 #include "net/dispatcher.h"
+#include "net/io_loop.h"
+#include "net/listener.h"
 #include "net/login_throttle.h"
 #include "net/runtime.h"
 
@@ -60,18 +61,20 @@ signals:
 private:
     struct Opened;
     void finishStart(const std::shared_ptr<Opened>& opened);
-    void onNewConnection();
-    void onClientGone(int slot);
+    void onNewConnection(int fd, const QString& peer);
+    void onClientGone(int slot, ClientConnection* client);
     int liveConnections() const;
 
     Runtime& runtime_;
     DispatchTable table_;
-    QTcpServer listener_;
+    Listener listener_;
+    std::vector<std::shared_ptr<IoLoop>> loops_;  // the client sockets, spread over them
+    std::size_t nextLoop_ = 0;
     QThreadPool workers_;
     QThreadPool opener_;  // one thread: the database open of a service start
     QTimer startTimer_;
     std::shared_ptr<LoginThrottle> throttle_ = std::make_shared<LoginThrottle>();  // shared by every connection
-    std::vector<ClientConnection*> slots_;  // index 0 is the listener's
+    std::vector<std::shared_ptr<ClientConnection>> slots_;  // index 0 is the listener's
     int retryMs_ = kDefaultRetryMs;
     bool starting_ = false;
     unsigned generation_ = 0;
