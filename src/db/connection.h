@@ -86,6 +86,9 @@ public:
     // True while a transaction is open on the connection (work joins it instead of nesting).
     virtual bool inTransaction() const { return false; }
 
+    // True when one INSERT may carry several rows ("VALUES ( ... ), ( ... )").
+    virtual bool multiRowInsert() const { return false; }
+
 private:
     AppLogIdentity identity_;
 };

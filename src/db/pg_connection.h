@@ -28,6 +28,7 @@ public:
     bool lastIdentity(qint64* id, Failure* failure) override;
     bool isBroken() const override;
     bool inTransaction() const override;
+    bool multiRowInsert() const override { return true; }
 
 private:
     friend class PgResult;

@@ -1,10 +1,10 @@
 // ORDERB: a batch of ordered items for one table, stored in one transaction, then printed.
 #include <QDateTime>
 #include <QStringList>
+#include <vector>
 #include "core/numeric_text.h"
 #include "db/connection.h"
 #include "db/numbering.h"
-#include "db/parameters.h"
 #include "db/quoting.h"
 #include "db/transaction_guard.h"
 #include "net/envelope.h"
@@ -86,8 +86,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     const QString& orderNoBy = request.orderNoBy();
     const QDateTime dayValue(day, QTime(0, 0));
     Failure failure;
-    QString storeID;
-    getParamValue(*db, QStringLiteral("StoreID"), &storeID);
+    const QString& storeID = request.storeID();
 
     const QStringList head = lines.value(0).split(QLatin1Char('\t'));
     if (head.size() < kHeaderFields)
@@ -99,6 +98,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     const QString& userID = head[5];
     const QString& posID = head[6];
 
+    request.lockTable(tblName);
     TransactionGuard transaction(*db);
     if (!transaction.begin(&failure)) return request.fail(result, failure);
 
@@ -136,13 +136,15 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         h.UserID = userID;
         h.POSID = posID;
         h.StoreID = storeID;
-        if (!addOrderHeader(h, *db, kind)) return request.fail(result, QStringLiteral("ORDERH row not written"));
+        if (!addOrderHeader(h, *db, kind, false)) return request.fail(result, QStringLiteral("ORDERH row not written"));
         if (!db->execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = SeqCount + 1 WHERE TblName = ") + QuotStr(tblName),
                          nullptr, &failure))
             return request.fail(result, failure);
     }
 
     const QString batchTime = request.now().time().toString(QStringLiteral("HH:mm:ss"));
+    std::vector<OrderItem> items;
+    items.reserve(size_t(lines.size()));
     for (int i = 1; i < lines.size(); ++i) {
         // Only blanks make a line empty: a line of TABs is an item line (with empty fields).
         if (trimSpaces(lines[i]).isEmpty()) continue;
@@ -171,8 +173,9 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         item.ItemCode = f[13];
         item.RefKPType = f[14];
         item.OrderUserID = userID;
-        if (!addOrderItem(item, *db, kind)) return request.fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(i));
+        items.push_back(std::move(item));
     }
+    if (!addOrderItems(items, *db, kind)) return request.fail(result, QStringLiteral("ORDERI rows not written"));
     if (!request.commit(transaction, &failure)) return request.fail(result, failure);
 
     // Stored: from here on a problem is reported on the console and in the logs only, so the

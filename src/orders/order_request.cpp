@@ -2,7 +2,7 @@
 
 #include "core/logs.h"
 #include "db/connection.h"
-#include "db/write_lock.h"
+#include "db/parameters.h"
 #include "db/transaction_guard.h"
 #include "orders/business_date.h"
 #include "orders/intake_requests.h"
@@ -11,7 +11,7 @@
 namespace tcpsrv {
 
 OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
-    : ctx_(ctx), procedure_(procedure), write_(databaseWriteLock(), std::defer_lock) {}
+    : ctx_(ctx), procedure_(procedure) {}
 
 OrderRequest::~OrderRequest() {
     // A replayed request that failed is settled by the replay, which knows whether the
@@ -36,14 +36,25 @@ bool OrderRequest::open(const QString& type, const QString& ackType, const QStri
         }
         ctx_.sendSuccess(ackType, QStringLiteral("000000"), QString());
     }
-    write_.lock();
     Failure failure;
     db_ = ctx_.db.main(&failure);
     if (!db_) return fail(result, failure);
-    businessDate_ = orderBusinessDate(*db_, now().date());
+    QStringList params;
+    getParamValues(*db_, {QStringLiteral("OPDATE"), QStringLiteral("StoreID")}, &params);
+    businessDate_ = orderBusinessDate(params.value(0), now().date());
+    storeID_ = params.value(1);
     orderNoBy_ = businessDate_.toString(QStringLiteral("yyyyMMdd"));
     ctx_.state().orderNoBy.set(orderNoBy_);
     return true;
+}
+
+void OrderRequest::lockTable(const QString& tblName) {
+    // PostgreSQL keeps orders for different tables apart: row locks, and numbers drawn by its
+    // own function. Elsewhere (SQLite has one writer anyway) orders run one at a time.
+    if (kind().DBType == QLatin1String("PG_SQL"))
+        write_.lockTable(tblName);
+    else
+        write_.lockAll();
 }
 
 bool OrderRequest::commit(TransactionGuard& transaction, Failure* failure) {
