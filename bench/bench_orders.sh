@@ -71,15 +71,14 @@ fi
 # tcpsrv / yardstick, per database and journal setting.
 python3 - "$results" <<'PY'
 import re, sys
-runs = {}
+rates = {}
 for line in open(sys.argv[1]):
     label, mode, rest = line.split(' ', 2)
-    f = dict(re.findall(r'([\w/ ]+?)=([\d.]+)', rest.replace('ms', '')))
-    rate = float(f.get('orders/s', f.get('tx/s', 0)))
-    runs[(label, mode)] = (rate, f.get(' p50', '?'), f.get(' p99', '?'), f.get('commit p50', '?'), f.get('tx p50', '?'))
-for (label, mode), (rate, *_rest) in runs.items():
-    if mode == 'direct' or (label, 'direct') not in runs: continue
-    yard = runs[(label, 'direct')][0]
-    print(f'{label:10s} journal={mode}  tcpsrv {rate:.0f} orders/s / direct {yard:.0f} tx/s = ratio {rate / yard if yard else 0:.2f}')
+    m = re.search(r'(?:orders/s|tx/s)=([\d.]+)', rest)
+    rates[(label, mode)] = float(m.group(1)) if m else 0.0
+for (label, mode), rate in rates.items():
+    yard = rates.get((label, 'direct'))
+    if mode == 'direct' or not yard: continue
+    print(f'{label:10s} journal={mode}  tcpsrv {rate:.0f} orders/s / direct {yard:.0f} tx/s = ratio {rate / yard:.2f}')
 PY
 rm -f "$results"
