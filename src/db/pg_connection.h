@@ -29,6 +29,7 @@ public:
     bool isBroken() const override;
     bool inTransaction() const override;
     bool multiRowInsert() const override { return true; }
+    bool transactionFailed() const override;
 
 private:
     friend class PgResult;

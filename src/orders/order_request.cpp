@@ -7,8 +7,33 @@
 #include "orders/business_date.h"
 #include "orders/intake_requests.h"
 #include "printing/ticket_sink.h"
+#include <variant>
+#include <vector>
 
 namespace tcpsrv {
+
+namespace {
+
+// Keeps the tickets of a batch built inside the tickets' transaction until it has committed.
+class HeldTickets final : public TicketSink {
+public:
+    explicit HeldTickets(TicketSink& sink) : sink_(sink) {}
+    bool isPrinterInstalled(const QString& printer) override { return sink_.isPrinterInstalled(printer); }
+    bool isPortReady(const PortRoute& port) override { return sink_.isPortReady(port); }
+    void deliver(RawTicket ticket) override { held_.emplace_back(std::move(ticket)); }
+    void deliver(PageJob job) override { held_.emplace_back(std::move(job)); }
+    // Hands the tickets on, in the order they were built.
+    void release() {
+        for (auto& ticket : held_) std::visit([this](auto& t) { sink_.deliver(std::move(t)); }, ticket);
+        held_.clear();
+    }
+
+private:
+    TicketSink& sink_;
+    std::vector<std::variant<RawTicket, PageJob>> held_;
+};
+
+}  // namespace
 
 OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
     : ctx_(ctx), procedure_(procedure) {}
@@ -81,9 +106,28 @@ void OrderRequest::print(const std::function<void(PrintContext&)>& tickets) {
     }
     const std::unique_lock turn = sink->batchTurn();
     write_.unlock();
-    PrintContext print{*db_,         *ctx_.config,     *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
-                       *forms,       *sink,            orderNoBy_,    ctx_.service->curOpDate,      now()};
-    tickets(print);
+    const auto build = [&](TicketSink& to) {
+        PrintContext print{*db_,   *ctx_.config, *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
+                           *forms, to,           orderNoBy_,    ctx_.service->curOpDate,      now()};
+        tickets(print);
+    };
+    // The numbers the tickets draw and the marks they write are committed together, one
+    // commit instead of one each, and the tickets leave once they are. Should that
+    // transaction fail, they are built again with every number in a transaction of its own.
+    HeldTickets held(*sink);
+    Failure failure;
+    if (db_->begin(&failure)) {
+        build(held);
+        if (!db_->transactionFailed() && db_->commit(&failure)) {
+            held.release();
+            return;
+        }
+        Failure ignored;
+        db_->rollback(&ignored);
+        if (!failure.isSet()) failure = Failure{1, QStringLiteral("a statement of the tickets failed")};
+    }
+    ErrLog(procedure_, Failure{failure.number, failure.description + QStringLiteral(": tickets built again")});
+    build(*sink);
 }
 
 }  // namespace tcpsrv
