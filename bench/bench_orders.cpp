@@ -3,9 +3,12 @@
 // sending the request to its acknowledgement and to the end of the handler (commit and
 // ticket building; measured by an ECHOSV queued behind the order on the same connection).
 // With --sql FILE it writes instead the INSERT statements one order stores, one transaction
-// per order, for timing the database alone.
+// per order, for timing the database alone; with --direct CONNECTION it runs them itself,
+// statement by statement on one connection of the server's own database layer (the same
+// journal and synchronous settings as the server), and prints the same figures.
 //   bench_orders PORT [TERMINALS] [ORDERS] [ITEMS]
 //   bench_orders --sql FILE [TERMINALS] [ORDERS] [ITEMS]
+//   bench_orders --direct CONNECTION [TERMINALS] [ORDERS] [ITEMS]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include "db/connection.h"
 
 namespace {
 
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool sqlOnly = QByteArray(argv[1]) == "--sql";
-    const int first = sqlOnly ? 3 : 2;
+    const bool direct = QByteArray(argv[1]) == "--direct";
+    const int first = sqlOnly || direct ? 3 : 2;
     const int terminals = argc > first ? atoi(argv[first]) : 8;
     const int orders = argc > first + 1 ? atoi(argv[first + 1]) : 200;
     const int items = argc > first + 2 ? atoi(argv[first + 2]) : 10;
@@ -102,6 +107,31 @@ int main(int argc, char** argv) {
         for (int o = 0; o < orders; ++o)
             for (int t = 0; t < terminals; ++t) out.write(orderSql(t, o, items).toUtf8());
         return 0;
+    }
+
+    if (direct) {
+        std::unique_ptr<tcpsrv::DbConnection> db;
+        tcpsrv::Failure failure;
+        if (!tcpsrv::ConnectADO(QString::fromLocal8Bit(argv[2]), &db, &failure)) {
+            std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(failure.description));
+            return 1;
+        }
+        std::vector<double> txMs;
+        int bad = 0;
+        QElapsedTimer wall;
+        wall.start();
+        for (int o = 0; o < orders; ++o)
+            for (int t = 0; t < terminals; ++t) {
+                QElapsedTimer timer;
+                timer.start();
+                for (const QString& statement : orderSql(t, o, items).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+                    if (!db->execute(statement, nullptr, &failure)) ++bad;
+                txMs.push_back(timer.nsecsElapsed() / 1e6);
+            }
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        std::printf("transactions=%zu failures=%d seconds=%.2f tx/s=%.0f tx p50=%.2fms p99=%.2fms\n", txMs.size(), bad,
+                    seconds, txMs.size() / seconds, percentile(txMs, 0.5), percentile(txMs, 0.99));
+        return bad ? 1 : 0;
     }
 
     const quint16 port = quint16(atoi(argv[1]));

@@ -86,6 +86,13 @@ public:
     // True while a transaction is open on the connection (work joins it instead of nesting).
     virtual bool inTransaction() const { return false; }
 
+    // True when the open transaction can only be rolled back (PostgreSQL after a failed
+    // statement: its COMMIT would roll back without an error).
+    virtual bool transactionFailed() const { return false; }
+
+    // True when one INSERT may carry several rows ("VALUES ( ... ), ( ... )").
+    virtual bool multiRowInsert() const { return false; }
+
 private:
     AppLogIdentity identity_;
 };

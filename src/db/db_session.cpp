@@ -1,5 +1,9 @@
 #include "db/db_session.h"
 
+#include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include "db/db_failure.h"
 
 namespace tcpsrv {
@@ -47,5 +51,31 @@ DbConnection* DbSession::menu(Failure* failure) {
 }
 
 bool DbSession::menuOk() { return menu() != nullptr; }
+
+}  // namespace tcpsrv
+
+namespace tcpsrv {
+
+void DbSession::openOnWorkers(QThreadPool& pool, int threads, std::shared_ptr<const ServiceSnapshot> service,
+                              int waitMs) {
+    struct Count {
+        std::mutex lock;
+        std::condition_variable changed;
+        int opened = 0;
+    };
+    auto count = std::make_shared<Count>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (int i = 0; i < threads; ++i) {
+        pool.start([count, service, threads, deadline] {
+            current().use(service).main();  // a failure is logged; the first request tries again
+            std::unique_lock lock(count->lock);
+            ++count->opened;
+            count->changed.notify_all();
+            count->changed.wait_until(lock, deadline, [&] { return count->opened >= threads; });
+        });
+    }
+    std::unique_lock lock(count->lock);
+    count->changed.wait_until(lock, deadline, [&] { return count->opened >= threads; });
+}
 
 }  // namespace tcpsrv

@@ -4,6 +4,8 @@
 #include "db/connection.h"
 #include "db/service_snapshot.h"
 
+class QThreadPool;
+
 namespace tcpsrv {
 
 // The MainConn and MenuConn of one worker thread, opened on first use with the connection
@@ -24,6 +26,14 @@ public:
 
     // The session of the calling thread.
     static DbSession& current();
+
+    // Opens the main connection of `threads` threads of `pool` for `service`, so that no
+    // request pays for the connection (a PostgreSQL connection takes tens of ms). Each task
+    // holds its thread until all have opened, so every one lands on a thread of its own;
+    // a thread kept busy by a request leaves its share to the first request it serves.
+    // Returns when all have opened, or after `waitMs`.
+    static void openOnWorkers(QThreadPool& pool, int threads, std::shared_ptr<const ServiceSnapshot> service,
+                              int waitMs);
 
 private:
     DbConnection* open(std::unique_ptr<DbConnection>& slot, const QString& connStr, Failure* failure);

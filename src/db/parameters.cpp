@@ -1,6 +1,7 @@
 #include "db/parameters.h"
 
 #include <memory>
+#include <vector>
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
@@ -33,6 +34,39 @@ bool getParamValue(DbConnection& conn, const QString& paramId, QString* value) {
     if (failure.isSet()) ErrLog(QStringLiteral("getParamValue"), failure);
     if (value) *value = text;
     return !text.isEmpty();
+}
+
+bool getParamValues(DbConnection& conn, const QStringList& paramIds, QStringList* values) {
+    values->clear();
+    for (qsizetype i = 0; i < paramIds.size(); ++i) values->append(QString());
+    QStringList quoted;
+    for (const QString& id : paramIds) quoted.append(QuotStr(id));
+    Failure failure;
+    std::unique_ptr<DbResult> result =
+        conn.query(QStringLiteral("Select ParamID, ParamValue from xxPARAM WHERE ParamID IN (") +
+                       quoted.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                   &failure);
+    // Each id takes the first row the database matched for it: the exact spelling, else one
+    // that differs in letter case only (a database that compares text without case).
+    std::vector<bool> exact(size_t(paramIds.size()), false), taken(size_t(paramIds.size()), false);
+    while (result && result->next()) {
+        const QString id = result->text(0);
+        for (qsizetype i = 0; i < paramIds.size(); ++i) {
+            const bool same = id == paramIds[i];
+            if (exact[size_t(i)] || (taken[size_t(i)] && !same)) continue;
+            if (!same && id.compare(paramIds[i], Qt::CaseInsensitive) != 0) continue;
+            (*values)[i] = result->text(1);
+            taken[size_t(i)] = true;
+            exact[size_t(i)] = same;
+        }
+    }
+    if (result && result->failure().isSet()) failure = result->failure();
+    if (failure.isSet()) {
+        ErrLog(QStringLiteral("getParamValue"), failure);
+        for (QString& value : *values) value.clear();
+        return false;
+    }
+    return true;
 }
 
 bool getCodeDscp(DbConnection& conn, const QString& codeType, const QString& code, QString* dscp) {

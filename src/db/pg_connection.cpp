@@ -427,4 +427,6 @@ bool PgConnection::inTransaction() const {
     return inTransaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+bool PgConnection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
 }  // namespace tcpsrv

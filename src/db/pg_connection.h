@@ -28,6 +28,8 @@ public:
     bool lastIdentity(qint64* id, Failure* failure) override;
     bool isBroken() const override;
     bool inTransaction() const override;
+    bool multiRowInsert() const override { return true; }
+    bool transactionFailed() const override;
 
 private:
     friend class PgResult;

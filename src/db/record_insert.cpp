@@ -21,10 +21,20 @@ QString insertSql(const QString& table, const QStringList& columns, const QStrin
            QStringLiteral(" ) VALUES ( ") + values.join(QStringLiteral(", ")) + QStringLiteral(") ");
 }
 
+QString insertRowsSql(const QString& table, const QStringList& columns, const QList<QStringList>& rows) {
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" ) VALUES ");
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) sql += QStringLiteral(", ");
+        sql += QStringLiteral("( ") + rows[i].join(QStringLiteral(", ")) + QStringLiteral(")");
+    }
+    return sql + QLatin1Char(' ');
+}
+
 bool executeInsert(DbConnection& conn, const QString& sql, const QString& procedure, qint64* rno) {
     Failure failure;
     qint64 id = 0;
-    if (!conn.execute(sql, nullptr, &failure) || !conn.lastIdentity(&id, &failure)) {
+    if (!conn.execute(sql, nullptr, &failure) || (rno && !conn.lastIdentity(&id, &failure))) {
         ErrLogBox(procedure, failure);
         return false;
     }

@@ -17,8 +17,11 @@ QString numberValue(const QString& text);
 
 // "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2) ".
 QString insertSql(const QString& table, const QStringList& columns, const QStringList& values);
+// Several rows in one statement: "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2), ( w1, w2) ".
+QString insertRowsSql(const QString& table, const QStringList& columns, const QList<QStringList>& rows);
 
-// Runs an INSERT on `conn`, then reads the identity of the new row into `rno` (when given).
+// Runs an INSERT on `conn`, then reads the identity of the new row into `rno` when given
+// (the identity read is a round trip of its own on most backends: ask only when it is used).
 // A failure is reported under `procedure`; false then.
 bool executeInsert(DbConnection& conn, const QString& sql, const QString& procedure, qint64* rno);
 

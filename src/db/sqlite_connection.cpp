@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 #include <QDateTime>
+#include <QFileInfo>
+#include <chrono>
+#include <map>
 #include <vector>
 #include "core/date_format.h"
 #include "db/db_failure.h"
@@ -88,6 +91,20 @@ bool isStoredDate(sqlite3_stmt* stmt, int column) {
     }
     DateTimeParts parts;
     return parseDateTimeParts(QByteArrayView(text, kLength), &parts);
+}
+
+// The writer turn shared by every connection of this process to `file`.
+std::shared_ptr<std::timed_mutex> writersOf(const QString& file) {
+    static std::mutex registryLock;
+    static std::map<QString, std::weak_ptr<std::timed_mutex>> registry;
+    const QString key = QFileInfo(file).canonicalFilePath().isEmpty() ? file : QFileInfo(file).canonicalFilePath();
+    std::lock_guard lock(registryLock);
+    std::shared_ptr<std::timed_mutex> writers = registry[key].lock();
+    if (!writers) {
+        writers = std::make_shared<std::timed_mutex>();
+        registry[key] = writers;
+    }
+    return writers;
 }
 
 class SqliteResult final : public DbResult {
@@ -240,9 +257,24 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, co
 }
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider)
-    : db_(db), file_(std::move(file)), connectionString_(std::move(connectionString)), provider_(std::move(provider)) {}
+    : db_(db), file_(std::move(file)), connectionString_(std::move(connectionString)), provider_(std::move(provider)),
+      writers_(writersOf(file_)), writerTurn_(*writers_, std::defer_lock) {}
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close_v2(db_);  // an open transaction ends (rolled back) with the connection
+    endWriterTurn();
+}
+
+bool SqliteConnection::takeWriterTurn() {
+    if (writerTurn_.owns_lock()) return true;
+    // Bounded like the busy time-out: a thread that already writes through another
+    // connection to the same file must not wait for itself for ever.
+    return writerTurn_.try_lock_for(std::chrono::milliseconds(kBusyTimeoutMs));
+}
+
+void SqliteConnection::endWriterTurn() {
+    if (writerTurn_.owns_lock()) writerTurn_.unlock();
+}
 
 Failure SqliteConnection::lastError() const { return dbFailure(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
@@ -278,6 +310,15 @@ std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* f
 }
 
 bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
+    // A statement outside a transaction commits on its own: it takes the writer turn for
+    // its time (a transaction's statements run inside the turn begin() took).
+    if (!inTransaction()) takeWriterTurn();
+    const bool ok = run(sql, rowsAffected, failure);
+    if (!inTransaction()) endWriterTurn();
+    return ok;
+}
+
+bool SqliteConnection::run(const QString& sql, qint64* rowsAffected, Failure* failure) {
     const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();
@@ -306,14 +347,22 @@ bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure
 bool SqliteConnection::begin(Failure* failure) {
     // IMMEDIATE takes the write lock at once, so two writers wait for each other instead of
     // failing when the first of them upgrades from reading to writing.
-    return execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, failure);
+    takeWriterTurn();
+    if (run(QStringLiteral("BEGIN IMMEDIATE"), nullptr, failure)) return true;
+    if (!inTransaction()) endWriterTurn();
+    return false;
 }
 
-bool SqliteConnection::commit(Failure* failure) { return execute(QStringLiteral("COMMIT"), nullptr, failure); }
+bool SqliteConnection::commit(Failure* failure) {
+    const bool ok = run(QStringLiteral("COMMIT"), nullptr, failure);
+    if (!inTransaction()) endWriterTurn();
+    return ok;
+}
 
 bool SqliteConnection::rollback(Failure* failure) {
-    if (!inTransaction()) return true;
-    return execute(QStringLiteral("ROLLBACK"), nullptr, failure);
+    const bool ok = !inTransaction() || run(QStringLiteral("ROLLBACK"), nullptr, failure);
+    if (!inTransaction()) endWriterTurn();
+    return ok;
 }
 
 bool SqliteConnection::lastIdentity(qint64* id, Failure*) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include "db/connection.h"
 
 struct sqlite3;
@@ -26,6 +27,7 @@ public:
     bool lastIdentity(qint64* id, Failure* failure) override;
     bool isBroken() const override { return false; }
     bool inTransaction() const override;
+    bool multiRowInsert() const override { return true; }
 
     // Runs a script of several statements (schema files) as it stands.
     bool runScript(const QString& script, Failure* failure);
@@ -33,9 +35,21 @@ public:
 private:
     SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider);
     Failure lastError() const;
+    // execute() without the writer turn.
+    bool run(const QString& sql, qint64* rowsAffected, Failure* failure);
+    // Takes this process's writer turn on the file (see writerTurn_); false when it had to
+    // give up waiting (SQLite's own busy handling decides then).
+    bool takeWriterTurn();
+    void endWriterTurn();
 
     sqlite3* db_;
     QString file_, connectionString_, provider_;
+    // The connections of this process to one file take turns as writers here, in the order
+    // they come, instead of in SQLite's busy handler, whose sleeps grow to 100 ms: a writer
+    // that waits starts the moment the one before it ends. Held from begin() to commit() or
+    // rollback(), and around a write made outside a transaction.
+    std::shared_ptr<std::timed_mutex> writers_;
+    std::unique_lock<std::timed_mutex> writerTurn_;
 };
 
 }  // namespace tcpsrv

@@ -13,6 +13,7 @@
 #include "core/logs.h"
 #include "core/settings_store.h"
 #include "db/db_kind.h"
+#include "db/db_session.h"
 #include "db/embedded_database.h"
 #include "db/parameters.h"
 #include "net/client_connection.h"
@@ -21,6 +22,8 @@ namespace tcpsrv {
 namespace {
 
 constexpr int kWorkerThreads = 16;
+// The longest a start waits for the workers' database connections.
+constexpr int kOpenWorkersMs = 5000;
 
 // The client sockets are served by epoll loops, one per two cores: the worker pool and the
 // event thread have the other cores.
@@ -180,11 +183,14 @@ void Service::start() {
     QPointer<Service> self = this;
     SettingsStore* settings = &runtime_.settings();
     const unsigned generation = ++generation_;
-    opener_.start([self, config, settings, generation, hook = beforeListening_] {
+    QThreadPool* workers = &workers_;
+    opener_.start([self, config, settings, generation, workers, hook = beforeListening_] {
         auto opened = std::make_shared<Opened>();
-        if (openServiceDatabases(*config, *settings, generation, &opened->snapshot, &opened->mainString, &opened->failure) &&
-            hook)
-            hook(opened->snapshot);
+        if (openServiceDatabases(*config, *settings, generation, &opened->snapshot, &opened->mainString, &opened->failure)) {
+            if (hook) hook(opened->snapshot);
+            // The workers' connections open now, before the first request can need one.
+            DbSession::openOnWorkers(*workers, kWorkerThreads, opened->snapshot, kOpenWorkersMs);
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self, opened] {
                 if (self) self->finishStart(opened);

@@ -6,13 +6,18 @@
 
 namespace tcpsrv {
 
-QDate orderBusinessDate(DbConnection& db, const QDate& today) {
-    QString value;
-    if (getParamValue(db, QStringLiteral("OPDATE"), &value)) {
-        const QDateTime parsed = parseDateTime(value.trimmed());
+QDate orderBusinessDate(const QString& opDate, const QDate& today) {
+    if (!opDate.isEmpty()) {
+        const QDateTime parsed = parseDateTime(opDate.trimmed());
         if (parsed.isValid()) return parsed.date();
     }
     return today;
+}
+
+QDate orderBusinessDate(DbConnection& db, const QDate& today) {
+    QString value;
+    getParamValue(db, QStringLiteral("OPDATE"), &value);
+    return orderBusinessDate(value, today);
 }
 
 }  // namespace tcpsrv

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QString>
 
 namespace tcpsrv {
 
@@ -8,5 +9,7 @@ class DbConnection;
 // The business date of an order or return: the parameter OPDATE when it holds a valid
 // date, else `today`.
 QDate orderBusinessDate(DbConnection& db, const QDate& today);
+// The same from the value of OPDATE already read.
+QDate orderBusinessDate(const QString& opDate, const QDate& today);
 
 }  // namespace tcpsrv

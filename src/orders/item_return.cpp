@@ -55,6 +55,7 @@ OrderItem returnRow(const OrderItemRow& ordered, double qty, const QString& user
 bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
     OrderRequest request(ctx, kProcedure);
     if (!request.open(QStringLiteral("RTNODR"), QStringLiteral("RTNODR"), body, result)) return false;
+    request.lockAll();
     DbConnection* db = &request.db();
     Failure failure;
 
@@ -83,7 +84,7 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
     if (qty >= ordered.Qty) update += QStringLiteral(" , UPDDate = ") + request.kind().DbNowFunc;
     update += QStringLiteral(" Where RNo = ") + rno;
     if (!db->execute(update, nullptr, &failure)) return request.fail(result, failure);
-    if (!addOrderItem(returned, *db, request.kind())) return request.fail(result, QStringLiteral("ORDERI return row not written"));
+    if (!addOrderItem(returned, *db, request.kind(), false)) return request.fail(result, QStringLiteral("ORDERI return row not written"));
 
     const QString pid = QuotStr(ordered.OrderPID);
     double orderAmt = 0;

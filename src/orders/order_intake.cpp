@@ -1,9 +1,9 @@
 // ORDERB: a batch of ordered items for one table, stored in one transaction, then printed.
 #include <QDateTime>
+#include <vector>
 #include "core/numeric_text.h"
 #include "db/connection.h"
 #include "db/numbering.h"
-#include "db/parameters.h"
 #include "db/quoting.h"
 #include "db/transaction_guard.h"
 #include "orders/order_bodies.h"
@@ -82,8 +82,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     const QString& orderNoBy = request.orderNoBy();
     const QDateTime dayValue(day, QTime(0, 0));
     Failure failure;
-    QString storeID;
-    getParamValue(*db, QStringLiteral("StoreID"), &storeID);
+    const QString& storeID = request.storeID();
 
     // A malformed line fails the request before anything is written.
     const OrderBatchBody batch = parseOrderBatch(body, ctx.config->fieldDelim);
@@ -95,6 +94,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     const QString& userID = batch.header.userID;
     const QString& posID = batch.header.posID;
 
+    request.lockTable(tblName);
     TransactionGuard transaction(*db);
     if (!transaction.begin(&failure)) return request.fail(result, failure);
 
@@ -132,13 +132,15 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         h.UserID = userID;
         h.POSID = posID;
         h.StoreID = storeID;
-        if (!addOrderHeader(h, *db, kind)) return request.fail(result, QStringLiteral("ORDERH row not written"));
+        if (!addOrderHeader(h, *db, kind, false)) return request.fail(result, QStringLiteral("ORDERH row not written"));
         if (!db->execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = SeqCount + 1 WHERE TblName = ") + QuotStr(tblName),
                          nullptr, &failure))
             return request.fail(result, failure);
     }
 
     const QString batchTime = request.now().time().toString(QStringLiteral("HH:mm:ss"));
+    std::vector<OrderItem> items;
+    items.reserve(batch.items.size());
     for (const OrderBatchItem& line : batch.items) {
         OrderItem item;
         item.OrderPID = order.orderPID;
@@ -162,9 +164,9 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         item.ItemCode = line.itemCode;
         item.RefKPType = line.refKPType;
         item.OrderUserID = userID;
-        if (!addOrderItem(item, *db, kind))
-            return request.fail(result, QStringLiteral("ORDERI row of line %1 not written").arg(line.listNo));
+        items.push_back(std::move(item));
     }
+    if (!addOrderItems(items, *db, kind)) return request.fail(result, QStringLiteral("ORDERI rows not written"));
     if (!request.commit(transaction, &failure)) return request.fail(result, failure);
 
     // Stored: from here on a problem is reported on the console and in the logs only, so the

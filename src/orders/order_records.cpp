@@ -1,6 +1,7 @@
 #include "orders/order_records.h"
 
 #include <QStringList>
+#include <algorithm>
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
@@ -42,8 +43,9 @@ QString orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
     return insertSql(QStringLiteral("ORDERH"), columns, values);
 }
 
-QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
-    const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
+namespace {
+
+const QStringList& orderItemColumns() {
     static const QStringList columns{
         QStringLiteral("OPDate"),     QStringLiteral("OrderPID"),    QStringLiteral("OrderDate"),
         QStringLiteral("OrderTime"),  QStringLiteral("TblName"),     QStringLiteral("TblSeq"),
@@ -55,23 +57,58 @@ QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
         QStringLiteral("OrderUserID"), QStringLiteral("RefCheckNo"), QStringLiteral("RefKPType"),
         QStringLiteral("ServType"),   QStringLiteral("KSMark"),      QStringLiteral("StoreID"),
         QStringLiteral("UpdDate"),    QStringLiteral("FileDate")};
-    const QStringList values{date(i.OPDate),      text(i.OrderPID),    date(i.OrderDate),  text(i.OrderTime),
-                             text(i.TblName),     number(i.TblSeq),    number(i.TypeNo),   number(i.ListNo),
-                             text(i.ItemName),    text(i.ItemType),    number(i.Price),    number(i.Qty),
-                             number(i.Amt),       text(i.PriceType),   text(i.PriceCap),   text(i.KPort),
-                             text(i.POSID),       text(i.DelMark),     text(i.KPMark),     text(i.Remark),
-                             text(i.ItemCode),    text(i.OrderUserID), text(i.RefCheckNo), text(i.RefKPType),
-                             text(i.ServType),    text(i.KSMark),      text(i.StoreID),    QStringLiteral("NULL"),
-                             kind.DbNowFunc};
-    return insertSql(QStringLiteral("ORDERI"), columns, values);
+    return columns;
 }
 
-bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind) {
-    return executeInsert(conn, orderHeaderInsertSql(header, kind), QStringLiteral("ADD_ORDERH"), &header.RNo);
+QStringList orderItemValues(const OrderItem& i, const DbKind& kind) {
+    const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
+    return QStringList{date(i.OPDate),      text(i.OrderPID),    date(i.OrderDate),  text(i.OrderTime),
+                       text(i.TblName),     number(i.TblSeq),    number(i.TypeNo),   number(i.ListNo),
+                       text(i.ItemName),    text(i.ItemType),    number(i.Price),    number(i.Qty),
+                       number(i.Amt),       text(i.PriceType),   text(i.PriceCap),   text(i.KPort),
+                       text(i.POSID),       text(i.DelMark),     text(i.KPMark),     text(i.Remark),
+                       text(i.ItemCode),    text(i.OrderUserID), text(i.RefCheckNo), text(i.RefKPType),
+                       text(i.ServType),    text(i.KSMark),      text(i.StoreID),    QStringLiteral("NULL"),
+                       kind.DbNowFunc};
 }
 
-bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind) {
-    return executeInsert(conn, orderItemInsertSql(item, kind), QStringLiteral("ADD_ORDERI"), &item.RNo);
+}  // namespace
+
+QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
+    return insertSql(QStringLiteral("ORDERI"), orderItemColumns(), orderItemValues(i, kind));
+}
+
+QString orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind) {
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(items.size()));
+    for (const OrderItem& i : items) rows.append(orderItemValues(i, kind));
+    return insertRowsSql(QStringLiteral("ORDERI"), orderItemColumns(), rows);
+}
+
+bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind, bool readRNo) {
+    return executeInsert(conn, orderHeaderInsertSql(header, kind), QStringLiteral("ADD_ORDERH"),
+                         readRNo ? &header.RNo : nullptr);
+}
+
+bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind, bool readRNo) {
+    return executeInsert(conn, orderItemInsertSql(item, kind), QStringLiteral("ADD_ORDERI"),
+                         readRNo ? &item.RNo : nullptr);
+}
+
+bool addOrderItems(const std::vector<OrderItem>& items, DbConnection& conn, const DbKind& kind) {
+    // Bounded so that a very long batch still makes statements of a sensible size.
+    constexpr size_t kRowsPerInsert = 200;
+    if (items.empty()) return true;
+    if (!conn.multiRowInsert()) {
+        for (const OrderItem& item : items)
+            if (!executeInsert(conn, orderItemInsertSql(item, kind), QStringLiteral("ADD_ORDERI"), nullptr)) return false;
+        return true;
+    }
+    for (size_t from = 0; from < items.size(); from += kRowsPerInsert) {
+        const std::vector<OrderItem> chunk(items.begin() + from, items.begin() + std::min(items.size(), from + kRowsPerInsert));
+        if (!executeInsert(conn, orderItemsInsertSql(chunk, kind), QStringLiteral("ADD_ORDERI"), nullptr)) return false;
+    }
+    return true;
 }
 
 }  // namespace tcpsrv

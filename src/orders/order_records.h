@@ -1,5 +1,6 @@
 #pragma once
 #include <QVariant>
+#include <vector>
 
 namespace tcpsrv {
 
@@ -24,14 +25,19 @@ struct OrderItem {
         RefKPType, ServType, KSMark, StoreID;
 };
 
-// Insert the row on `conn` (a database of `kind`) and read its RNo back. A failure is
+// Insert the row on `conn` (a database of `kind`) and, with `readRNo`, read its RNo back
+// (a round trip of its own: callers that do not use RNo leave it out). A failure is
 // reported under "ADD_ORDERH" / "ADD_ORDERI" and leaves RNo unset; the caller rolls back
 // its transaction.
-bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind);
-bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind);
+bool addOrderHeader(OrderHeader& header, DbConnection& conn, const DbKind& kind, bool readRNo = true);
+bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind, bool readRNo = true);
+// The items in list order, in one INSERT where the connection takes several rows at once,
+// else one INSERT each; RNo is not read. A failure is reported under "ADD_ORDERI".
+bool addOrderItems(const std::vector<OrderItem>& items, DbConnection& conn, const DbKind& kind);
 
-// The SQL texts of the two inserts (without running them).
+// The SQL texts of the inserts (without running them).
 QString orderHeaderInsertSql(const OrderHeader& header, const DbKind& kind);
 QString orderItemInsertSql(const OrderItem& item, const DbKind& kind);
+QString orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind);
 
 }  // namespace tcpsrv

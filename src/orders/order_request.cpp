@@ -2,16 +2,41 @@
 
 #include "core/logs.h"
 #include "db/connection.h"
-#include "db/write_lock.h"
+#include "db/parameters.h"
 #include "db/transaction_guard.h"
 #include "orders/business_date.h"
 #include "orders/intake_requests.h"
 #include "printing/ticket_sink.h"
+#include <variant>
+#include <vector>
 
 namespace tcpsrv {
 
+namespace {
+
+// Keeps the tickets of a batch built inside the tickets' transaction until it has committed.
+class HeldTickets final : public TicketSink {
+public:
+    explicit HeldTickets(TicketSink& sink) : sink_(sink) {}
+    bool isPrinterInstalled(const QString& printer) override { return sink_.isPrinterInstalled(printer); }
+    bool isPortReady(const PortRoute& port) override { return sink_.isPortReady(port); }
+    void deliver(RawTicket ticket) override { held_.emplace_back(std::move(ticket)); }
+    void deliver(PageJob job) override { held_.emplace_back(std::move(job)); }
+    // Hands the tickets on, in the order they were built.
+    void release() {
+        for (auto& ticket : held_) std::visit([this](auto& t) { sink_.deliver(std::move(t)); }, ticket);
+        held_.clear();
+    }
+
+private:
+    TicketSink& sink_;
+    std::vector<std::variant<RawTicket, PageJob>> held_;
+};
+
+}  // namespace
+
 OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
-    : ctx_(ctx), procedure_(procedure), write_(databaseWriteLock(), std::defer_lock) {}
+    : ctx_(ctx), procedure_(procedure) {}
 
 OrderRequest::~OrderRequest() {
     // A replayed request that failed is settled by the replay, which knows whether the
@@ -36,14 +61,25 @@ bool OrderRequest::open(const QString& type, const QString& ackType, const QStri
         }
         ctx_.sendSuccess(ackType, QStringLiteral("000000"), QString());
     }
-    write_.lock();
     Failure failure;
     db_ = ctx_.db.main(&failure);
     if (!db_) return fail(result, failure);
-    businessDate_ = orderBusinessDate(*db_, now().date());
+    QStringList params;
+    getParamValues(*db_, {QStringLiteral("OPDATE"), QStringLiteral("StoreID")}, &params);
+    businessDate_ = orderBusinessDate(params.value(0), now().date());
+    storeID_ = params.value(1);
     orderNoBy_ = businessDate_.toString(QStringLiteral("yyyyMMdd"));
     ctx_.state().orderNoBy.set(orderNoBy_);
     return true;
+}
+
+void OrderRequest::lockTable(const QString& tblName) {
+    // PostgreSQL keeps orders for different tables apart: row locks, and numbers drawn by its
+    // own function. Elsewhere (SQLite has one writer anyway) orders run one at a time.
+    if (kind().DBType == QLatin1String("PG_SQL"))
+        write_.lockTable(tblName);
+    else
+        write_.lockAll();
 }
 
 bool OrderRequest::commit(TransactionGuard& transaction, Failure* failure) {
@@ -70,9 +106,28 @@ void OrderRequest::print(const std::function<void(PrintContext&)>& tickets) {
     }
     const std::unique_lock turn = sink->batchTurn();
     write_.unlock();
-    PrintContext print{*db_,         *ctx_.config,     *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
-                       *forms,       *sink,            orderNoBy_,    ctx_.service->curOpDate,      now()};
-    tickets(print);
+    const auto build = [&](TicketSink& to) {
+        PrintContext print{*db_,   *ctx_.config, *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
+                           *forms, to,           orderNoBy_,    ctx_.service->curOpDate,      now()};
+        tickets(print);
+    };
+    // The numbers the tickets draw and the marks they write are committed together, one
+    // commit instead of one each, and the tickets leave once they are. Should that
+    // transaction fail, they are built again with every number in a transaction of its own.
+    HeldTickets held(*sink);
+    Failure failure;
+    if (db_->begin(&failure)) {
+        build(held);
+        if (!db_->transactionFailed() && db_->commit(&failure)) {
+            held.release();
+            return;
+        }
+        Failure ignored;
+        db_->rollback(&ignored);
+        if (!failure.isSet()) failure = Failure{1, QStringLiteral("a statement of the tickets failed")};
+    }
+    ErrLog(procedure_, Failure{failure.number, failure.description + QStringLiteral(": tickets built again")});
+    build(*sink);
 }
 
 }  // namespace tcpsrv

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
-#include <mutex>
 #include "core/failure.h"
+#include "db/write_lock.h"
 #include "net/request_context.h"
 #include "orders/intake_journal.h"
 #include "printing/print_context.h"
@@ -32,14 +32,24 @@ public:
     OrderRequest& operator=(const OrderRequest&) = delete;
 
     // Journals the request (`type`, `body`), sends the acknowledgement `ackType` & "00" &
-    // "000000", takes the write lock, opens the main connection and reads the business date.
+    // "000000", opens the main connection and reads the business date
+    // and the store identifier (both read fresh for every request: the daily close moves
+    // the business date while the server runs).
     // False after reporting a failure (`result` empty).
     bool open(const QString& type, const QString& ackType, const QString& body, QString& result);
+
+    // The write lock, held until the batch is committed and has its turn for the tickets:
+    // an order takes it for its table (orders for other tables go on beside it where the
+    // database keeps them apart), a return for everything.
+    void lockTable(const QString& tblName);
+    void lockAll() { write_.lockAll(); }
 
     DbConnection& db() const { return *db_; }
     const DbKind& kind() const { return ctx_.service->kind; }
     const QDate& businessDate() const { return businessDate_; }
     const QString& orderNoBy() const { return orderNoBy_; }
+    // The parameter StoreID, read with the business date ("" when missing).
+    const QString& storeID() const { return storeID_; }
     // The platform clock (a replayed request: the time it arrived): batch times.
     QDateTime now() const;
 
@@ -58,10 +68,11 @@ public:
 private:
     RequestContext& ctx_;
     QString procedure_;
-    std::unique_lock<std::mutex> write_;
+    OrderWriteLock write_;
     DbConnection* db_ = nullptr;
     QDate businessDate_;
     QString orderNoBy_;
+    QString storeID_;
     IntakeJournal* journal_ = nullptr;  // set while the request has an open journal entry
     IntakeEntry entry_;
     bool committed_ = false;

@@ -125,6 +125,39 @@ TEST_P(OrderIntake, TwoTerminalsOrderingForOneTableShareOneOrder) {
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("10"));
 }
 
+TEST_P(OrderIntake, TerminalsOrderingForOtherTablesAtOnceDrawDistinctNumbers) {
+    // Ten tables that share one numbering key (area 1, table 1), ordered from two terminals
+    // at once: every order is stored, each with a number of its own.
+    auto second = std::make_unique<WireClient>();
+    ASSERT_TRUE(second->connectTo(srv.server.port()));
+    second->login();
+    for (int i = 1; i <= 5; ++i) {
+        srv.client.send(orderRequest(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A%1").arg(i),
+                                     QStringLiteral("2"), QStringLiteral("180"), {kChicken}));
+        second->send(orderRequest(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("B%1").arg(i),
+                                  QStringLiteral("2"), QStringLiteral("180"), {kChicken}));
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(srv.client.readReply(), kAck);
+        EXPECT_EQ(second->readReply(), kAck);
+    }
+    srv.exchange(QStringLiteral("VQ35ECHOSV00"));
+    srv.exchange(QStringLiteral("VQ35ECHOSV00"), second.get());
+    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERH")), QStringLiteral("10"));
+    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(DISTINCT TblSeq) FROM ORDERH")), QStringLiteral("10"));
+    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT max(TblSeq) FROM ORDERH")), QStringLiteral("10"));
+    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("10"));
+}
+
+TEST_P(OrderIntake, WorkersConnectionsAreOpenWhenTheServiceListens) {
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "connections are counted on the PostgreSQL server";
+    // Before any request: the worker threads' connections (16), beside the test's own.
+    const QString count = pgEnv().psql(QStringLiteral("postgres"),
+                                       QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' "
+                                                      "AND application_name = 'tcpsrv'").arg(srv.pgDatabase));
+    EXPECT_GE(count.trimmed().toInt(), 16) << count.toStdString();
+}
+
 // ---- RTNODR
 
 class ItemReturn : public OrderTest {
