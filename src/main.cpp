@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
     TicketOutput tickets(runtime);
     IntakeRecovery intake(runtime, dispatchTable());  // outlives the service's workers
     Service service(runtime, dispatchTable());
-    service.setBeforeListening([&intake](const auto& snapshot) { intake.recover(snapshot); });
+    // The tickets an earlier run left go first, so the replayed requests' tickets follow them.
+    service.setBeforeListening([&intake, &tickets](const auto& snapshot) {
+        tickets.resume(snapshot);
+        intake.recover(snapshot);
+    });
     ServerLifecycle lifecycle(runtime, service, restartCommand(executable, arguments),
                               [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });
     runtime.setLifecycle(&lifecycle);
