@@ -98,8 +98,19 @@ void PrinterSink::handOver(Ticket ticket) {
         std::lock_guard lock(mutex_);
         resumeLocked();
     }
-    // Durable before it is queued: from here on a crash does not lose it.
-    if (spool_) spool_->add(*ticket);
+    // Durable before it is queued: the request writes the file, the syncer makes the files of
+    // all requests durable together (group commit) and then queues them, in this order.
+    if (spool_ && spool_->stage(*ticket)) {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            staged_.push_back(std::move(ticket));
+            ++pending_;
+            if (!syncer_.joinable()) syncer_ = std::thread([this] { runSyncer(); });
+            stagedWake_.notify_one();
+            return;
+        }
+        spool_->commit({ticket->id});  // kept for the next start
+    }
     std::unique_lock lock(mutex_);
     if (stopping_) {
         lock.unlock();
@@ -159,6 +170,28 @@ void PrinterSink::push(Lane& lane, Ticket ticket) {
     ++pending_;
     if (!lane.thread.joinable() && !stopping_) lane.thread = std::thread([this, &lane] { runLane(lane); });
     lane.wake.notify_one();
+}
+
+void PrinterSink::runSyncer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        stagedWake_.wait(lock, [this] { return stopping_ || !staged_.empty(); });
+        if (staged_.empty()) return;
+        std::vector<Ticket> batch;
+        batch.swap(staged_);
+        lock.unlock();
+        std::vector<quint64> ids;
+        for (const Ticket& t : batch) ids.push_back(t->id);
+        spool_->commit(ids);
+        lock.lock();
+        for (Ticket& t : batch) {
+            Lane& lane = laneFor(*t);
+            if (board_) board_->handedOver(lane.shown, lane.kind);
+            push(lane, std::move(t));
+            --pending_;  // counted when it was staged
+            reportQueue(lane, lock);
+        }
+    }
 }
 
 bool PrinterSink::cancelled() const {
@@ -261,17 +294,19 @@ void PrinterSink::finishDelivered(Lane& lane, const Ticket& ticket, int attempts
     if (board_) board_->delivered(lane.shown);
     const std::optional<SlipMark>& mark = ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.mark : ticket->page.mark;
     if (mark && mark->last && markWriter_) {
-        // The printer has it: kept as delivered until its mark is written, so a crash in
-        // between neither prints it again nor loses the mark.
-        if (spool_ && !ticket->delivered) {
-            ticket->delivered = true;
-            spool_->update(*ticket);
-        }
+        // The ticket leaves the spool only after its mark is written: a crash in between
+        // prints it again at the next start and writes the mark then (a duplicate ticket
+        // rather than an item marked by no ticket). A mark that cannot be written now keeps
+        // the ticket in the spool as delivered, so the next start writes the mark only.
         QString error;
         if (!markWriter_(*mark, mark->slip, &error)) {
             ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"),
                    Failure{1, QStringLiteral("%1 %2 %3: %4 (kept for the next start)")
                                   .arg(mark->kport, mark->orderPID, mark->orderTime, error)});
+            if (spool_ && !ticket->delivered) {
+                ticket->delivered = true;
+                spool_->update(*ticket);
+            }
             return;
         }
     }
@@ -425,6 +460,12 @@ bool PrinterSink::stop(int timeoutMs) {
             noRetries_ = timeoutMs < 0;
             deadline_ = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
         }
+    }
+    // What is staged is made durable and queued first (it stays for the next start).
+    stagedWake_.notify_all();
+    if (syncer_.joinable()) syncer_.join();
+    {
+        std::lock_guard lock(mutex_);
         for (auto& [key, lane] : lanes_) {
             lane->wake.notify_all();
             if (lane->thread.joinable()) threads.push_back(std::move(lane->thread));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 #include "printing/ticket_sink.h"
 #include "printing/ticket_spool.h"
@@ -107,6 +108,7 @@ private:
     Lane& laneFor(const SpooledTicket& ticket);  // mutex_ held
     void push(Lane& lane, Ticket ticket);        // mutex_ held
     void runLane(Lane& lane);
+    void runSyncer();
     bool attempt(const SpooledTicket& ticket, QString* status, QString* reason);
     bool cancelled() const;
     void finishDelivered(Lane& lane, const Ticket& ticket, int attempts);
@@ -131,6 +133,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable idle_;
     std::map<QString, std::unique_ptr<Lane>> lanes_;
+    // Tickets written to the spool and waiting for its shared sync before they are queued.
+    std::vector<Ticket> staged_;
+    std::condition_variable stagedWake_;
+    std::thread syncer_;
     long pending_ = 0;
     bool resumed_ = false;
     bool stopping_ = false;

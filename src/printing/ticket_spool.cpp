@@ -179,6 +179,34 @@ bool TicketSpool::add(SpooledTicket& ticket) {
     return write(ticket);
 }
 
+QString TicketSpool::tempOf(quint64 id) const { return fileOf(id).chopped(kSuffix.size()) + QStringLiteral(".tmp"); }
+
+bool TicketSpool::stage(SpooledTicket& ticket) {
+    std::lock_guard lock(mutex_);
+    if (folder_.isEmpty()) return false;
+    ticket.id = nextId_++;
+    const QString temp = tempOf(ticket.id);
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && writeAllBytes(fd, spooledTicketBytes(ticket));
+    if (!written) ErrLog(kProcedure, systemFailure(temp));
+    if (fd >= 0) ::close(fd);
+    return written;
+}
+
+void TicketSpool::commit(const std::vector<quint64>& ids) {
+    std::lock_guard lock(mutex_);
+    if (folder_.isEmpty() || ids.empty()) return;
+    for (const quint64 id : ids) {
+        const QByteArray temp = QFile::encodeName(tempOf(id));
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced || ::rename(temp.constData(), QFile::encodeName(fileOf(id)).constData()) != 0)
+            ErrLog(kProcedure, systemFailure(tempOf(id)));
+    }
+    if (!syncFolderOf(fileOf(ids.front()))) ErrLog(kProcedure, systemFailure(folder_));
+}
+
 bool TicketSpool::update(const SpooledTicket& ticket) {
     std::lock_guard lock(mutex_);
     return !folder_.isEmpty() && ticket.id > 0 && write(ticket);
@@ -187,11 +215,10 @@ bool TicketSpool::update(const SpooledTicket& ticket) {
 void TicketSpool::remove(const SpooledTicket& ticket) {
     std::lock_guard lock(mutex_);
     if (folder_.isEmpty() || ticket.id == 0) return;
-    // The removal is made durable too: a ticket that came back after a crash would print twice.
+    // Not synced: a removal lost in a crash prints that ticket once more, which costs less
+    // than a folder sync per delivered ticket on the disk the orders are committed to.
     if (::unlink(QFile::encodeName(fileOf(ticket.id)).constData()) != 0 && errno != ENOENT)
         ErrLog(kProcedure, systemFailure(fileOf(ticket.id)));
-    else
-        syncFolderOf(fileOf(ticket.id));
 }
 
 std::vector<SpooledTicket> TicketSpool::load() {

@@ -39,6 +39,12 @@ public:
     // Gives the ticket its id and makes it durable; false (error log) when it could not be
     // written: the ticket is then delivered from memory only.
     bool add(SpooledTicket& ticket);
+    // The same in two steps, so that many tickets share the syncs (group commit): stage()
+    // writes the ticket under a temporary name, commit() syncs the staged files, gives them
+    // their names and syncs the folder once. A staged ticket a crash catches is dropped at the
+    // next start: it was never queued.
+    bool stage(SpooledTicket& ticket);
+    void commit(const std::vector<quint64>& ids);
     // Rewrites a ticket whose state changed (delivered, moved to another destination).
     bool update(const SpooledTicket& ticket);
     void remove(const SpooledTicket& ticket);
@@ -49,6 +55,7 @@ public:
 
 private:
     QString fileOf(quint64 id) const;
+    QString tempOf(quint64 id) const;
     bool write(const SpooledTicket& ticket);
 
     std::mutex mutex_;

@@ -146,7 +146,7 @@ TEST_F(TicketSpoolTest, WaitingTicketsStayOnDiskAndTheNextSinkPrintsThemInOrder)
         TicketSpool spool;
         auto first = sink(spool);
         for (int i = 1; i <= 3; ++i) first->deliver(rawTicket(dead, QByteArray("ticket ") + QByteArray::number(i) + '\n'));
-        EXPECT_EQ(spooled(), 3);
+        EXPECT_TRUE(waitUntil([&] { return spooled() == 3; }));
         EXPECT_FALSE(first->stop(0));
     }
     EXPECT_EQ(spooled(), 3);
