@@ -139,7 +139,11 @@ int main(int argc, char** argv) {
     if (options.exitOnListenFailure)
         // For a service manager that starts the program again; the retry armed meanwhile never runs.
         QObject::connect(&service, &Service::listenFailed, &app, [] { QCoreApplication::exit(kExitListenFailed); });
-    service.setBeforeListening([&intake](const auto& snapshot) { intake.recover(snapshot); });
+    // The tickets an earlier run left go first, so the replayed requests' tickets follow them.
+    service.setBeforeListening([&intake, &tickets](const auto& snapshot) {
+        tickets.resume(snapshot);
+        intake.recover(snapshot);
+    });
     ServerLifecycle lifecycle(runtime, service, restartCommand(executable, arguments),
                               [&tickets](int timeoutMs) { return tickets.drain(timeoutMs); });
     runtime.setLifecycle(&lifecycle);

@@ -84,8 +84,9 @@ void ServerLifecycle::notifyClients() { service_.broadcast(closingNotice(*runtim
 void ServerLifecycle::drain() {
     service_.stop();
     service_.waitForRequests(kDrainMs);
-    if (drainTickets_ && !drainTickets_(kDrainMs))
-        WriteLog(QStringLiteral("program end: tickets still waiting for their printers were not delivered"));
+    // The tickets get a bounded time in total; what is left stays in the spool.
+    if (drainTickets_ && !drainTickets_(runtime_.config()->portStopWaitMs))
+        WriteLog(QStringLiteral("program end: tickets still waiting for their printers were left for the next start"));
 }
 
 // The restart program of the product line, when the site has one, starts the program again

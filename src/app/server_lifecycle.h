@@ -25,7 +25,7 @@ public:
 
     void stop(StopReason reason) override;
 
-    // The longest a stop waits for requests in flight and for tickets.
+    // The longest a stop waits for requests in flight (tickets: INI PORTS StopWaitMs).
     static constexpr int kDrainMs = 5000;
 
 signals:

@@ -1,8 +1,15 @@
 #include "app/ticket_output.h"
 
+#include <QDir>
+#include "core/logs.h"
 #include "core/printer_board.h"
+#include "db/db_session.h"
+#include "db/write_lock.h"
 #include "printing/print_forms.h"
+#include "printing/print_routes.h"
+#include "printing/print_settings.h"
 #include "printing/printer_sink.h"
+#include "printing/ticket_spool.h"
 
 namespace tcpsrv {
 
@@ -10,7 +17,11 @@ struct TicketOutput::Parts {
     Parts(ServerState& state, std::function<QDateTime()> now) : board(std::move(now)), sink(state) {}
     PrintForms forms;
     PrinterBoard board;
-    PrinterSink sink;
+    TicketSpool spool;
+    bool spoolOpen = false;
+    std::mutex serviceMutex;
+    std::shared_ptr<const ServiceSnapshot> resumeService;  // until the runtime has its own
+    PrinterSink sink;  // last: its lanes use the parts above until it has stopped
 };
 
 TicketOutput::TicketOutput(Runtime& runtime)
@@ -18,19 +29,67 @@ TicketOutput::TicketOutput(Runtime& runtime)
       parts_(std::make_unique<Parts>(runtime.state(), [clock = runtime.platform().clock] {
           return clock ? clock->now() : QDateTime::currentDateTime();
       })) {
-    parts_->board.setConsole(&runtime_.console());
-    parts_->sink.setBoard(&parts_->board);
     const std::shared_ptr<const ServerConfig> config = runtime.config();
-    parts_->sink.setRawRetry(
-        RawRetry{config->portRetryFirstMs, config->portRetryLongestMs, config->portRetryGiveUpSeconds});
-    runtime_.setPrintForms(&parts_->forms);
-    runtime_.setTickets(&parts_->sink);
+    Parts& p = *parts_;
+    p.board.setConsole(&runtime_.console());
+    p.sink.setBoard(&p.board);
+    p.sink.setConsole(&runtime_.console(), config->baseName);
+    p.sink.setClock([clock = runtime.platform().clock] { return clock ? clock->now() : QDateTime::currentDateTime(); });
+    p.sink.setRetry(DeliveryRetry{config->portRetryFirstMs, config->portRetryLongestMs, config->portRetryGiveUpSeconds,
+                                  config->portBackupAfterSeconds, config->portDownWarningSeconds});
+    if (config->spoolEnabled) {
+        Failure failure;
+        p.spoolOpen = p.spool.open(QDir(config->programFolder).filePath(QStringLiteral("SPOOL")), &failure);
+        if (p.spoolOpen)
+            p.sink.setSpool(&p.spool);
+        else
+            ErrLog(QStringLiteral("TicketSpool"), failure);
+    }
+    p.sink.setBackups(
+        [this](const QString& port) -> std::optional<PortRoute> {
+            const std::shared_ptr<const ServerConfig> now = runtime_.config();
+            const QString backup = now->ports.value(port.trimmed().toUpper() + QStringLiteral(".BACKUP")).trimmed();
+            if (backup.isEmpty()) return std::nullopt;
+            return portRoute(*now, backup);
+        },
+        [this](const QString& printer) { return kpSetting(runtime_.settings(), printer + QStringLiteral(".Backup")).trimmed(); });
+    // KPMark is written by the delivery lane, on the lane's own connection to the main
+    // database, under the write lock the order requests take.
+    p.sink.setMarkWriter([this](const SlipMark& mark, const QString& value, QString* error) {
+        std::shared_ptr<const ServiceSnapshot> service = runtime_.service();
+        if (!service || service->mainConnectionString.isEmpty()) {
+            std::lock_guard lock(parts_->serviceMutex);
+            service = parts_->resumeService;
+        }
+        if (!service) {
+            *error = QStringLiteral("the service has not started");
+            return false;
+        }
+        Failure failure;
+        DbConnection* db = DbSession::current().use(service).main(&failure);
+        if (db) {
+            std::lock_guard write(databaseWriteLock());
+            if (writeStationMark(*db, mark, value, &failure)) return true;
+        }
+        *error = failure.description;
+        return false;
+    });
+    runtime_.setPrintForms(&p.forms);
+    runtime_.setTickets(&p.sink);
 }
 
 TicketOutput::~TicketOutput() {
-    parts_->sink.stop(-1);
+    parts_->sink.stop(parts_->spoolOpen ? 0 : -1);
     runtime_.setTickets(nullptr);
     runtime_.setPrintForms(nullptr);
+}
+
+void TicketOutput::resume(std::shared_ptr<const ServiceSnapshot> service) {
+    {
+        std::lock_guard lock(parts_->serviceMutex);
+        parts_->resumeService = std::move(service);
+    }
+    parts_->sink.resume();
 }
 
 bool TicketOutput::drain(int timeoutMs) { return parts_->sink.stop(timeoutMs); }

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/failure.h"
 #include "platform/login_name.h"
@@ -76,6 +79,29 @@ Failure fileFailure(const QFileDevice& file) {
     default: break;
     }
     return {number, file.errorString() + QStringLiteral(": ") + file.fileName()};
+}
+
+bool writeAllBytes(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool syncFolderOf(const QString& path) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
 }
 
 }  // namespace tcpsrv

@@ -21,6 +21,11 @@ QString GetWinUserName();
 bool createOwnerOnlyFile(const QString& path);
 bool makeOwnerOnlyPath(const QString& folder);
 
+// Durable files (the intake journal, the ticket spool): writes every byte to a descriptor
+// (false on an error), and makes the entries of the folder that holds `path` durable.
+bool writeAllBytes(int fd, const QByteArray& bytes);
+bool syncFolderOf(const QString& path);
+
 // The failure of a file operation, numbered like the system's file errors
 // (53 file not found, 70 permission denied, 75 access error, 76 path not found).
 Failure fileFailure(const QFileDevice& file);

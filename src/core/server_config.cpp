@@ -91,6 +91,9 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .portRetryFirstMs = nonNegativeOr(port("RetryFirstMs"), 1000),
         .portRetryLongestMs = nonNegativeOr(port("RetryLongestMs"), 30000),
         .portRetryGiveUpSeconds = nonNegativeOr(port("RetryGiveUpSeconds"), 300),
+        .portBackupAfterSeconds = nonNegativeOr(port("BackupAfterSeconds"), 60),
+        .portDownWarningSeconds = nonNegativeOr(port("DownWarningSeconds"), 120),
+        .portStopWaitMs = nonNegativeOr(port("StopWaitMs"), 3000),
         .rebootCommand = orDefault(param("RebootCommand").trimmed(), QStringLiteral("systemctl reboot")),
         .powerOffCommand = orDefault(param("PowerOffCommand").trimmed(), QStringLiteral("systemctl poweroff")),
         .writeTimeoutSeconds = positiveOr(param("WriteTimeout"), 60),
@@ -102,6 +105,7 @@ std::shared_ptr<const ServerConfig> loadServerConfig(const ConfigSources& source
         .defaults = defaults,
         .allowExec = ReadINI(iniFile, QStringLiteral("ADMIN"), QStringLiteral("AllowExec")).trimmed().toUpper() != QLatin1String("N"),
         .journalEnabled = ReadINI(iniFile, QStringLiteral("JOURNAL"), QStringLiteral("Enabled")).trimmed().toUpper() != QLatin1String("N"),
+        .spoolEnabled = ReadINI(iniFile, QStringLiteral("SPOOL"), QStringLiteral("Enabled")).trimmed().toUpper() != QLatin1String("N"),
     });
 }
 

@@ -68,6 +68,14 @@ struct ServerConfig {
     const int portRetryFirstMs = 1000;
     const int portRetryLongestMs = 30000;
     const int portRetryGiveUpSeconds = 300;
+    // A destination failing this long sends its waiting tickets to its backup (PORTS
+    // "COM2.Backup=LPT1"; page printers: settings store VQ3/KP "<printer>.Backup"), and this
+    // long raises a notice (INI section PORTS: BackupAfterSeconds, DownWarningSeconds).
+    const int portBackupAfterSeconds = 60;
+    const int portDownWarningSeconds = 120;
+    // A stop waits at most this long in total for tickets on their way; the rest stay in the
+    // ticket spool for the next start (INI section PORTS: StopWaitMs).
+    const int portStopWaitMs = 3000;
 
     // Reboot and power-off commands of the daily tasks.
     const QString rebootCommand = QStringLiteral("systemctl reboot");
@@ -98,6 +106,8 @@ struct ServerConfig {
 
     // The order intake journal (INI section JOURNAL, key Enabled; "N" only for measurements).
     const bool journalEnabled = true;
+    // The ticket spool (INI section SPOOL, key Enabled; "N" only for measurements).
+    const bool spoolEnabled = true;
 
     // A key of the defaults file; "" when it is missing.
     QString defaultValue(const QString& key) const { return defaults.value(key.toUpper()); }

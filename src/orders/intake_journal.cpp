@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include "core/file_utils.h"
 #include "core/logs.h"
 
 namespace tcpsrv {
@@ -24,29 +25,6 @@ QByteArray b64(const QString& text) { return text.toUtf8().toBase64(); }
 QString unb64(const QByteArray& bytes) { return QString::fromUtf8(QByteArray::fromBase64(bytes)); }
 
 QByteArray checksum(QByteArrayView bytes) { return QByteArray::number(qChecksum(bytes), 16); }
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-bool syncFolderOf(const QString& path) {
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return false;
-    const bool ok = ::fsync(dir) == 0;
-    ::close(dir);
-    return ok;
-}
 
 Failure systemFailure(const QString& what) {
     return Failure{errno ? long(errno) : -1, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
@@ -182,7 +160,7 @@ qint64 IntakeJournal::fileSize() const {
 }
 
 bool IntakeJournal::writeLocked(const QByteArray& line, quint64* seq) {
-    if (!writeAll(fd_, line)) {
+    if (!writeAllBytes(fd_, line)) {
         breakLocked(QStringLiteral("write"));
         return false;
     }
@@ -242,7 +220,7 @@ bool IntakeJournal::rewriteLocked() {
     if (fd < 0) return false;
     QByteArray bytes;
     for (const auto& [key, entry] : open_) bytes += entry.line;
-    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
+    if (!writeAllBytes(fd, bytes) || ::fdatasync(fd) != 0) {
         ::close(fd);
         return false;
     }

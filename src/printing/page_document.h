@@ -105,6 +105,8 @@ public:
     QChar columnSeparator() const { return columnSeparator_; }
 
     const std::vector<PageOp>& ops() const { return ops_; }
+    // Adds an operation as it is (a document read back from the ticket spool).
+    void append(PageOp op) { ops_.push_back(std::move(op)); }
     bool empty() const { return ops_.empty(); }
     // The name in effect when the document starts ("" when none was set).
     QString name() const;

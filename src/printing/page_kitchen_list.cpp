@@ -274,7 +274,7 @@ bool printKitchenList(PrintContext& ctx, const QString& orderPID, const QString&
     PageDocument doc;
     if (!buildKitchenList(ctx, s, orderPID, orderTime, target, bellDone, &doc))
         return false;
-    ctx.tickets.deliver(PageJob{target, page::kSlipFont, std::move(doc)});
+    ctx.tickets.deliver(PageJob{target, page::kSlipFont, std::move(doc), std::nullopt});
     return true;
 }
 

@@ -388,7 +388,7 @@ bool printOrderTicketS1(PrintContext& ctx, const QString& orderPID, const QStrin
     PageDocument doc;
     if (!buildOrderTicketS1(ctx, ctx.forms.receipt(ctx), orderPID, orderTime, number, &doc))
         return false;
-    ctx.tickets.deliver(PageJob{printer, page::kReceiptFont, std::move(doc)});
+    ctx.tickets.deliver(PageJob{printer, page::kReceiptFont, std::move(doc), std::nullopt});
     return true;
 }
 
@@ -404,7 +404,7 @@ bool printOrderTicketII(PrintContext& ctx, const QString& orderPID, const QStrin
     PageDocument doc;
     if (!buildOrderTicketII(ctx, ctx.forms.receipt(ctx), orderPID, orderTime, number, &doc))
         return false;
-    ctx.tickets.deliver(PageJob{printer, page::kReceiptFont, std::move(doc)});
+    ctx.tickets.deliver(PageJob{printer, page::kReceiptFont, std::move(doc), std::nullopt});
     return true;
 }
 

@@ -205,7 +205,7 @@ bool buildPackTicket(PrintContext& ctx, const ReceiptFormSettings& s, const QStr
 
 bool printToGoTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime) {
     ctx.tickets.deliver(PageJob{ctx.kp(QStringLiteral("ToGoPrinter")), page::kReceiptFont,
-                                buildToGoTicket(ctx, ctx.forms.receipt(ctx), tblName, tblSeq, orderTime)});
+                                buildToGoTicket(ctx, ctx.forms.receipt(ctx), tblName, tblSeq, orderTime), std::nullopt});
     return true;
 }
 
@@ -213,7 +213,7 @@ bool printPackTicket(PrintContext& ctx, const QString& tblName, const QString& t
     PageDocument doc;
     if (!buildPackTicket(ctx, ctx.forms.receipt(ctx), tblName, tblSeq, orderTime, &doc))
         return false;
-    ctx.tickets.deliver(PageJob{ctx.kp(QStringLiteral("PackPrinter")), page::kReceiptFont, std::move(doc)});
+    ctx.tickets.deliver(PageJob{ctx.kp(QStringLiteral("PackPrinter")), page::kReceiptFont, std::move(doc), std::nullopt});
     return true;
 }
 

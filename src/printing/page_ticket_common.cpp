@@ -34,9 +34,12 @@ void itemTableHeading(PageDocument& doc, double left, double right, bool noAmoun
 }
 
 void deliverDocuments(PrintContext& ctx, const QString& printer, const QString& baseFont,
-                      std::vector<PageDocument> documents) {
-    for (PageDocument& doc : documents)
-        ctx.tickets.deliver(PageJob{printer, baseFont, std::move(doc)});
+                      std::vector<PageDocument> documents, const std::optional<SlipMark>& mark) {
+    for (size_t i = 0; i < documents.size(); ++i) {
+        std::optional<SlipMark> docMark = mark;
+        if (docMark) docMark->last = i + 1 == documents.size();
+        ctx.tickets.deliver(PageJob{printer, baseFont, std::move(documents[i]), docMark});
+    }
 }
 
 }  // namespace page

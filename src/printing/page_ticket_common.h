@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <vector>
 #include "printing/page_document.h"
 #include "printing/print_context.h"
 #include "printing/ticket_rows.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -36,8 +38,9 @@ QString num(double value);
 void itemTableHeading(PageDocument& doc, double left, double right, bool noAmount, const QString& amountFormat);
 
 // Hands finished documents for `printer` to the ticket sink, in order.
+// With `mark`, every document carries it and the last one writes the slip.
 void deliverDocuments(PrintContext& ctx, const QString& printer, const QString& baseFont,
-                      std::vector<PageDocument> documents);
+                      std::vector<PageDocument> documents, const std::optional<SlipMark>& mark = std::nullopt);
 
 }  // namespace page
 

@@ -60,16 +60,31 @@ void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString&
     if (!number.copy) showStatus(ctx, QStringLiteral("點單印表機型式設定錯誤:") + value);
 }
 
+namespace {
+
+QString stationSlipSql(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& slip) {
+    return QStringLiteral("UPDATE ORDERI SET KPMark = ") + QuotStr(slip) + QStringLiteral(" WHERE OrderPID = ") +
+           QuotStr(orderPID) + QStringLiteral("   AND OPDate is NULL   AND OrderTime = ") + QuotStr(orderTime) +
+           QStringLiteral("   AND KPort = ") + QuotStr(kport);
+}
+
+const QString kFailedSlip = QStringLiteral("9999");
+
+}  // namespace
+
 bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                        const QString& kport, const QString& slip) {
     Failure failure;
-    const QString sql = QStringLiteral("UPDATE ORDERI SET KPMark = ") + QuotStr(slip) +
-                        QStringLiteral(" WHERE OrderPID = ") + QuotStr(orderPID) +
-                        QStringLiteral("   AND OPDate is NULL   AND OrderTime = ") + QuotStr(orderTime) +
-                        QStringLiteral("   AND KPort = ") + QuotStr(kport);
-    if (ctx.db.execute(sql, nullptr, &failure)) return true;
+    if (ctx.db.execute(stationSlipSql(orderPID, orderTime, kport, slip), nullptr, &failure)) return true;
     ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"), failure);
     return false;
+}
+
+bool writeStationMark(DbConnection& db, const SlipMark& mark, const QString& value, Failure* failure) {
+    QString sql = stationSlipSql(mark.orderPID, mark.orderTime, mark.kport, value);
+    if (value != kFailedSlip)
+        sql += QStringLiteral("   AND (KPMark IS NULL OR KPMark <> ") + QuotStr(kFailedSlip) + QLatin1Char(')');
+    return db.execute(sql, nullptr, failure);
 }
 
 void printStation(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport) {
@@ -80,21 +95,28 @@ void printStation(PrintContext& ctx, const QString& orderPID, const QString& ord
     qint64 slipNo = 0;
     switch (printerKind(type)) {
     case PrinterKind::None: return;
+    // A sink that marks on delivery writes KPMark when the printer has the ticket (or the
+    // failure mark when it gives the ticket up), so no item counts as sent while its ticket
+    // still waits.
     case PrinterKind::Page: {
+        const QString failureText = kport + QStringLiteral("廚房送廚失敗, 點單號:") + orderPID;
         QString slip;
-        if (printStationSlips(ctx, orderPID, orderTime, kport, ctx.kp(t.printerKey), printList, printItem, &slipNo)) {
+        if (printStationSlips(ctx, orderPID, orderTime, kport, ctx.kp(t.printerKey), printList, printItem, &slipNo,
+                              failureText)) {
+            if (ctx.tickets.marksOnDelivery()) return;
             slip = format0000(slipNo);
         } else {
-            showStatus(ctx, kport + QStringLiteral("廚房送廚失敗, 點單號:") + orderPID);
+            showStatus(ctx, failureText);
             slip = QStringLiteral("9999");
         }
         updateStationSlip(ctx, orderPID, orderTime, kport, slip);
         return;
     }
     case PrinterKind::RawPort:
-        if (!printRawStationTickets(ctx, orderPID, orderTime, kport, type, printList, printItem, &slipNo))
+        if (!printRawStationTickets(ctx, orderPID, orderTime, kport, type, printList, printItem, &slipNo,
+                                    t.rawFailure + orderPID))
             showStatus(ctx, t.rawFailure + orderPID);
-        else if (slipNo > 0)
+        else if (slipNo > 0 && !ctx.tickets.marksOnDelivery())
             updateStationSlip(ctx, orderPID, orderTime, kport, format0000(slipNo));
         return;
     case PrinterKind::PageS1:

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include "core/failure.h"
 #include "printing/print_context.h"
 #include "printing/ticket_numbers.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -30,6 +32,11 @@ void printStation(PrintContext& ctx, const QString& orderPID, const QString& ord
 bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                        const QString& kport, const QString& slip);
 
+// The KPMark of a station ticket that was delivered (`value` = its slip) or given up
+// ("9999"). A slip does not replace the failure mark another document of the same station
+// call left.
+bool writeStationMark(DbConnection& db, const SlipMark& mark, const QString& value, Failure* failure);
+
 // ---- Page-printed forms (page channel on named printers). Each returns true when its
 // ticket was handed to the ticket sink.
 
@@ -42,8 +49,11 @@ bool printOrderTicketII(PrintContext& ctx, const QString& orderPID, const QStrin
 bool printOrderTicketS1(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                         OrderTicketNumber& number);
 // Station slips of `kport` on `printer`; `slipNo` receives the series number (KPortSlipNo).
+// When the ticket sink marks on delivery, the documents carry the KPMark to write, and
+// `failureText` for a give-up (the same holds for the raw station tickets).
 bool printStationSlips(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport,
-                       const QString& printer, const QString& printList, const QString& printItem, qint64* slipNo);
+                       const QString& printer, const QString& printList, const QString& printItem, qint64* slipNo,
+                       const QString& failureText = QString());
 // Take-away number ticket (printer ToGoPrinter) and pack ticket (printer PackPrinter).
 bool printToGoTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime);
 bool printPackTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime);

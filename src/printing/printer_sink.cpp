@@ -1,5 +1,8 @@
 #include "printing/printer_sink.h"
 
+#include <deque>
+#include <thread>
+#include "core/console.h"
 #include "core/logs.h"
 #include "core/printer_board.h"
 #include "core/server_state.h"
@@ -7,13 +10,26 @@
 #include "printing/page_printers.h"
 #include "printing/page_renderer.h"
 #include "printing/raw_port_writer.h"
+#include "printing/raw_text.h"
 
 namespace tcpsrv {
 
 namespace {
 
+const QString kConsoleKind = QStringLiteral("PRINTER");
+const QString kFailureMark = QStringLiteral("9999");
+
 void reportUndelivered(const QString& destination, int tickets) {
     WriteLog(QStringLiteral("列印未完成, 程式結束:%1 [%2]").arg(destination).arg(tickets));
+}
+
+QString destinationName(const SpooledTicket& t) {
+    return t.kind == SpooledTicket::Kind::Raw ? t.raw.port.name : t.page.printer;
+}
+
+// The line a ticket printed on a backup carries first, so the kitchen knows where it belongs.
+QString backupHeading(const QString& mainDestination) {
+    return QStringLiteral("*** 原出單機: ") + mainDestination + QStringLiteral(" ***");
 }
 
 }  // namespace
@@ -25,104 +41,449 @@ bool printPageToSystem(const PageJob& job, QString* error) {
     return renderToPrinter(laid, job.printer, error);
 }
 
-PrinterSink::PrinterSink(ServerState& state, PagePrinter printPage)
-    : state_(state), printPage_(std::move(printPage)) {}
+// One destination: its waiting tickets (the first is the one being tried) and one worker.
+struct PrinterSink::Lane {
+    QString key;
+    QString shown;
+    PrinterBoard::Kind kind = PrinterBoard::Kind::Port;
+    std::deque<Ticket> waiting;
+    std::condition_variable wake;
+    std::thread thread;
+    // Failing since (reset by a delivery); the notice of a long failure is given once.
+    bool down = false;
+    Clock::time_point downSince;
+    bool warned = false;
+    // The queue as last shown on the console.
+    int shownCount = 0;
+    QDateTime shownOldest;
+};
 
-PrinterSink::~PrinterSink() { stop(-1); }
+PrinterSink::PrinterSink(ServerState& state, PagePrinter printPage)
+    : state_(state), printPage_(std::move(printPage)), now_([] { return QDateTime::currentDateTime(); }) {}
+
+PrinterSink::~PrinterSink() { stop(spool_ ? 0 : -1); }
+
+void PrinterSink::setBackups(RawBackup raw, PageBackup page) {
+    rawBackup_ = std::move(raw);
+    pageBackup_ = std::move(page);
+}
+
+void PrinterSink::setConsole(Console* console, const QString& title) {
+    console_ = console;
+    title_ = title;
+}
 
 bool PrinterSink::isPrinterInstalled(const QString& printer) { return tcpsrv::isPrinterInstalled(printer); }
 
 bool PrinterSink::isPortReady(const PortRoute& port) { return tcpsrv::isPortReady(port); }
 
-void PrinterSink::submit(const QString& lane, const QString& what, DeliveryQueue::Job job) {
-    if (!queue_.submit(lane, std::move(job))) reportUndelivered(what, 1);
-}
-
 void PrinterSink::deliver(RawTicket ticket) {
-    const QString key = ticket.port.destination.key();
-    const QString lane = key.isEmpty() ? ticket.port.name : key;
-    const QString shown = key.isEmpty() ? ticket.port.name : ticket.port.name + QStringLiteral(" (") + key + QLatin1Char(')');
-    if (board_)
-        board_->handedOver(shown, ticket.port.destination.kind == PortDestination::Kind::Tcp ? PrinterBoard::Kind::NetworkPrinter
-                                                                                           : PrinterBoard::Kind::Port);
-    submit(lane, ticket.port.name, [this, shown, ticket = std::move(ticket)] { deliverRaw(ticket, shown); });
-}
-
-void PrinterSink::deliverRaw(const RawTicket& ticket, const QString& shown) {
-    using Clock = std::chrono::steady_clock;
-    QString status, reason;
-    if (tryWriteRawTicket(ticket, &status, &reason)) {
-        if (board_) board_->delivered(shown);
-        return;
-    }
-    reportRawTicketFailure(ticket, state_, status, reason);
-    if (board_) board_->failed(shown, state_.statusMsg.get());
-    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(retry_.giveUpSeconds);
-    int waitMs = std::max(retry_.firstWaitMs, 1);
-    for (int attempts = 1;; ++attempts) {
-        const Clock::time_point next = Clock::now() + std::chrono::milliseconds(waitMs);
-        if (next > giveUp) {
-            const QString text = QStringLiteral("ticket for %1 given up after %2 attempts (%3)")
-                                     .arg(ticket.port.name)
-                                     .arg(attempts)
-                                     .arg(reason);
-            WriteLog(text);
-            ErrLog(ticket.procedure, Failure{1, text});
-            return;
-        }
-        if (!waitToRetry(next)) {
-            reportUndelivered(ticket.port.name, 1);
-            return;
-        }
-        if (tryWriteRawTicket(ticket, &status, &reason)) {
-            WriteLog(QStringLiteral("ticket for %1 printed at attempt %2").arg(ticket.port.name).arg(attempts + 1));
-            if (board_) board_->delivered(shown);
-            return;
-        }
-        waitMs = std::min(waitMs * 2, std::max(retry_.longestWaitMs, waitMs));
-    }
-}
-
-bool PrinterSink::waitToRetry(std::chrono::steady_clock::time_point next) {
-    std::unique_lock lock(stopMutex_);
-    for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        if (stopRequested_ && now >= retryUntil_) return false;
-        if (now >= next) return true;
-        stopping_.wait_until(lock, stopRequested_ ? std::min(next, retryUntil_) : next);
-    }
+    auto t = std::make_shared<SpooledTicket>();
+    t->kind = SpooledTicket::Kind::Raw;
+    t->raw = std::move(ticket);
+    handOver(std::move(t));
 }
 
 void PrinterSink::deliver(PageJob job) {
-    const QString printer = job.printer;
-    if (board_) board_->handedOver(printer, PrinterBoard::Kind::PagePrinter);
-    submit(QStringLiteral("page:") + printer, printer, [this, job = std::move(job)] {
-        QString error;
-        if (!printPage_(job, &error)) {
-            const QString text = QStringLiteral("列印失敗:%1 [%2] %3").arg(job.printer, job.document.name(), error);
-            WriteLog(text);
-            DispElaMsg(text);
-            if (board_) board_->failed(job.printer, error);
-        } else if (board_) {
-            board_->delivered(job.printer);
-        }
-    });
+    auto t = std::make_shared<SpooledTicket>();
+    t->kind = SpooledTicket::Kind::Page;
+    t->page = std::move(job);
+    handOver(std::move(t));
 }
 
-bool PrinterSink::waitIdle(int timeoutMs) { return queue_.waitIdle(timeoutMs); }
-
-bool PrinterSink::stop(int timeoutMs) {
+void PrinterSink::handOver(Ticket ticket) {
+    ticket->queuedAt = now_();
+    std::lock_guard order(handOver_);
     {
-        std::lock_guard lock(stopMutex_);
-        if (!stopRequested_) {
-            stopRequested_ = true;
-            retryUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        std::lock_guard lock(mutex_);
+        resumeLocked();
+    }
+    // Durable before it is queued: the request writes the file, the syncer makes the files of
+    // all requests durable together (group commit) and then queues them, in this order.
+    if (spool_ && spool_->stage(*ticket)) {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            staged_.push_back(std::move(ticket));
+            ++pending_;
+            if (!syncer_.joinable()) syncer_ = std::thread([this] { runSyncer(); });
+            stagedWake_.notify_one();
+            return;
+        }
+        spool_->commit({ticket->id});  // kept for the next start
+    }
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        lock.unlock();
+        reportUndelivered(destinationName(*ticket), 1);
+        return;
+    }
+    Lane& lane = laneFor(*ticket);
+    if (board_) board_->handedOver(lane.shown, lane.kind);
+    push(lane, std::move(ticket));
+    reportQueue(lane, lock);
+}
+
+void PrinterSink::resume() {
+    std::lock_guard order(handOver_);
+    std::lock_guard lock(mutex_);
+    resumeLocked();
+}
+
+void PrinterSink::resumeLocked() {
+    if (resumed_ || !spool_) return;
+    resumed_ = true;
+    std::vector<SpooledTicket> left = spool_->load();
+    if (left.empty()) return;
+    for (SpooledTicket& t : left) {
+        Lane& lane = laneFor(t);
+        if (board_) board_->handedOver(lane.shown, lane.kind);
+        push(lane, std::make_shared<SpooledTicket>(std::move(t)));
+    }
+    WriteLog(QStringLiteral("列印佇列: 上次未印完的單據 %1 張重新送印").arg(left.size()));
+}
+
+PrinterSink::Lane& PrinterSink::laneFor(const SpooledTicket& t) {
+    QString key, shown;
+    PrinterBoard::Kind kind = PrinterBoard::Kind::PagePrinter;
+    if (t.kind == SpooledTicket::Kind::Raw) {
+        const QString destination = t.raw.port.destination.key();
+        key = destination.isEmpty() ? t.raw.port.name : destination;
+        shown = destination.isEmpty() ? t.raw.port.name : t.raw.port.name + QStringLiteral(" (") + destination + QLatin1Char(')');
+        kind = t.raw.port.destination.kind == PortDestination::Kind::Tcp ? PrinterBoard::Kind::NetworkPrinter
+                                                                         : PrinterBoard::Kind::Port;
+    } else {
+        key = QStringLiteral("page:") + t.page.printer;
+        shown = t.page.printer;
+    }
+    std::unique_ptr<Lane>& lane = lanes_[key];
+    if (!lane) {
+        lane = std::make_unique<Lane>();
+        lane->key = key;
+        lane->shown = shown;
+        lane->kind = kind;
+    }
+    return *lane;
+}
+
+void PrinterSink::push(Lane& lane, Ticket ticket) {
+    lane.waiting.push_back(std::move(ticket));
+    ++pending_;
+    if (!lane.thread.joinable() && !stopping_) lane.thread = std::thread([this, &lane] { runLane(lane); });
+    lane.wake.notify_one();
+}
+
+void PrinterSink::runSyncer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        stagedWake_.wait(lock, [this] { return stopping_ || !staged_.empty(); });
+        if (staged_.empty()) return;
+        std::vector<Ticket> batch;
+        batch.swap(staged_);
+        lock.unlock();
+        std::vector<quint64> ids;
+        for (const Ticket& t : batch) ids.push_back(t->id);
+        spool_->commit(ids);
+        lock.lock();
+        for (Ticket& t : batch) {
+            Lane& lane = laneFor(*t);
+            if (board_) board_->handedOver(lane.shown, lane.kind);
+            push(lane, std::move(t));
+            --pending_;  // counted when it was staged
+            reportQueue(lane, lock);
         }
     }
-    stopping_.notify_all();
-    const auto dropped = queue_.stop(timeoutMs);
-    for (const DeliveryQueue::Dropped& d : dropped) reportUndelivered(d.destination, d.jobs);
-    return dropped.empty();
+}
+
+bool PrinterSink::cancelled() const {
+    std::lock_guard lock(mutex_);
+    return stopping_ && Clock::now() >= deadline_;
+}
+
+bool PrinterSink::attempt(const SpooledTicket& t, QString* status, QString* reason) {
+    if (t.kind == SpooledTicket::Kind::Raw) return tryWriteRawTicket(t.raw, status, reason, [this] { return cancelled(); });
+    if (printPage_(t.page, reason)) return true;
+    *status = QStringLiteral("列印失敗:%1 [%2]").arg(t.page.printer, t.page.document.name());
+    return false;
+}
+
+void PrinterSink::runLane(Lane& lane) {
+    std::unique_lock lock(mutex_);
+    const SpooledTicket* tried = nullptr;  // the ticket the retry state belongs to
+    int attempts = 0, waitMs = 0;
+    Clock::time_point firstFailure;
+    for (;;) {
+        lane.wake.wait(lock, [&] { return stopping_ || !lane.waiting.empty(); });
+        if (lane.waiting.empty() || (stopping_ && Clock::now() >= deadline_)) return;
+        const Ticket ticket = lane.waiting.front();
+        if (ticket.get() != tried) {
+            tried = ticket.get();
+            attempts = 0;
+        }
+        lock.unlock();
+        QString status, reason;
+        ++attempts;
+        const bool ok = ticket->delivered || attempt(*ticket, &status, &reason);
+        if (ok) {
+            finishDelivered(lane, ticket, attempts);
+            lock.lock();
+            lane.waiting.pop_front();
+            tried = nullptr;
+            lane.down = false;
+            lane.warned = false;
+            --pending_;
+            idle_.notify_all();
+            reportQueue(lane, lock);
+            continue;
+        }
+
+        const Clock::time_point now = Clock::now();
+        if (attempts == 1) {
+            firstFailure = now;
+            waitMs = std::max(retry_.firstWaitMs, 1);
+            if (ticket->kind == SpooledTicket::Kind::Raw) {
+                reportRawTicketFailure(ticket->raw, state_, status, reason);
+            } else {
+                const QString text = status + QLatin1Char(' ') + reason;
+                WriteLog(text);
+                DispElaMsg(text);
+            }
+            if (board_) board_->failed(lane.shown, ticket->kind == SpooledTicket::Kind::Raw ? state_.statusMsg.get() : reason);
+        } else {
+            waitMs = std::min(waitMs * 2, std::max(retry_.longestWaitMs, waitMs));
+        }
+        lock.lock();
+        if (!lane.down) {
+            lane.down = true;
+            lane.downSince = now;
+        }
+        if (!lane.warned && now - lane.downSince >= std::chrono::seconds(retry_.downWarningSeconds)) {
+            lane.warned = true;
+            const QString text = lane.shown + QStringLiteral(" 無法列印已超過 %1 秒, 待印 %2 張")
+                                                  .arg(retry_.downWarningSeconds)
+                                                  .arg(lane.waiting.size());
+            lock.unlock();
+            WriteLog(text);
+            if (console_) console_->notice(title_, text);
+            lock.lock();
+        }
+        if (now - lane.downSince >= std::chrono::seconds(retry_.backupAfterSeconds) && moveToBackup(lane, lock)) {
+            tried = nullptr;
+            continue;
+        }
+        if (stopping_ && noRetries_) return;
+        const Clock::time_point next = now + std::chrono::milliseconds(waitMs);
+        if (next > firstFailure + std::chrono::seconds(retry_.giveUpSeconds)) {
+            lane.waiting.pop_front();
+            tried = nullptr;
+            lock.unlock();
+            giveUp(ticket, attempts, reason);
+            lock.lock();
+            --pending_;
+            idle_.notify_all();
+            reportQueue(lane, lock);
+            continue;
+        }
+        while (Clock::now() < next && !(stopping_ && Clock::now() >= deadline_))
+            lane.wake.wait_until(lock, stopping_ ? std::min(next, deadline_) : next);
+    }
+}
+
+void PrinterSink::finishDelivered(Lane& lane, const Ticket& ticket, int attempts) {
+    if (attempts > 1)
+        WriteLog(QStringLiteral("ticket for %1 printed at attempt %2").arg(destinationName(*ticket)).arg(attempts));
+    if (board_) board_->delivered(lane.shown);
+    const std::optional<SlipMark>& mark = ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.mark : ticket->page.mark;
+    if (mark && mark->last && markWriter_) {
+        // The ticket leaves the spool only after its mark is written: a crash in between
+        // prints it again at the next start and writes the mark then (a duplicate ticket
+        // rather than an item marked by no ticket). A mark that cannot be written now keeps
+        // the ticket in the spool as delivered, so the next start writes the mark only.
+        QString error;
+        if (!markWriter_(*mark, mark->slip, &error)) {
+            ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"),
+                   Failure{1, QStringLiteral("%1 %2 %3: %4 (kept for the next start)")
+                                  .arg(mark->kport, mark->orderPID, mark->orderTime, error)});
+            if (spool_ && !ticket->delivered) {
+                ticket->delivered = true;
+                spool_->update(*ticket);
+            }
+            return;
+        }
+    }
+    if (spool_) spool_->remove(*ticket);
+}
+
+void PrinterSink::giveUp(const Ticket& ticket, int attempts, const QString& reason) {
+    const QString text =
+        QStringLiteral("ticket for %1 given up after %2 attempts (%3)").arg(destinationName(*ticket)).arg(attempts).arg(reason);
+    WriteLog(text);
+    ErrLog(ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.procedure : QStringLiteral("PagePrintQueue"),
+           Failure{1, text});
+    const std::optional<SlipMark>& mark = ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.mark : ticket->page.mark;
+    if (mark && markWriter_) {
+        // The items carry the failure mark, so the reprint finds them.
+        QString error;
+        if (!markWriter_(*mark, kFailureMark, &error))
+            ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"), Failure{1, mark->orderPID + QStringLiteral(": ") + error});
+        if (!mark->failureText.isEmpty()) {
+            state_.statusMsg.set(mark->failureText);
+            DispElaMsg(mark->failureText);
+            WriteLog(mark->failureText);
+            if (console_) console_->notice(title_, mark->failureText);
+        }
+    }
+    if (spool_) spool_->remove(*ticket);
+}
+
+bool PrinterSink::moveToBackup(Lane& lane, std::unique_lock<std::mutex>& lock) {
+    if (lane.waiting.empty() || lane.waiting.front()->movedFrom.size() > 0 || lane.waiting.front()->delivered)
+        return false;
+    const SpooledTicket& front = *lane.waiting.front();
+    std::optional<PortRoute> rawTo;
+    QString pageTo;
+    if (front.kind == SpooledTicket::Kind::Raw) {
+        if (rawBackup_) rawTo = rawBackup_(front.raw.port.name);
+        if (!rawTo || rawTo->destination.key() == front.raw.port.destination.key()) return false;
+    } else {
+        if (pageBackup_) pageTo = pageBackup_(front.page.printer);
+        if (pageTo.isEmpty() || pageTo == front.page.printer) return false;
+    }
+    // Every waiting ticket that was not moved before goes, in its order.
+    std::vector<Ticket> moving;
+    for (auto it = lane.waiting.begin(); it != lane.waiting.end();) {
+        if ((*it)->movedFrom.isEmpty() && !(*it)->delivered) {
+            moving.push_back(*it);
+            it = lane.waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const QString from = lane.shown;
+    lock.unlock();
+    std::vector<Ticket> moved;
+    for (const Ticket& old : moving) {
+        auto t = std::make_shared<SpooledTicket>(*old);
+        t->id = 0;
+        t->movedFrom = destinationName(*old);
+        if (t->kind == SpooledTicket::Kind::Raw) {
+            t->raw.port = *rawTo;
+            RawTicketWriter heading;
+            heading.line(backupHeading(t->movedFrom));
+            t->raw.body = heading.bytes() + t->raw.body;
+        } else {
+            t->page.printer = pageTo;
+            PageDocument doc;
+            doc.setColumnSeparator(old->page.document.columnSeparator());
+            bool headed = false;
+            for (const PageOp& op : old->page.document.ops()) {
+                doc.append(op);
+                if (!headed && op.kind == PageOpKind::StartDoc) {
+                    doc.paragraph(backupHeading(t->movedFrom));
+                    headed = true;
+                }
+            }
+            t->page.document = std::move(doc);
+        }
+        if (spool_) {
+            spool_->add(*t);
+            spool_->remove(*old);
+        }
+        moved.push_back(std::move(t));
+    }
+    const QString text = QStringLiteral("%1 無法列印, %2 張單據改送備援印表機 %3")
+                             .arg(from)
+                             .arg(moved.size())
+                             .arg(destinationName(*moved.front()));
+    WriteLog(text);
+    logRow(text);
+    lock.lock();
+    Lane& backup = laneFor(*moved.front());
+    for (Ticket& t : moved) {
+        if (board_) board_->handedOver(backup.shown, backup.kind);
+        push(backup, std::move(t));
+    }
+    pending_ -= long(moved.size());  // counted since they were handed over
+    reportQueue(backup, lock);
+    reportQueue(lane, lock);
+    return true;
+}
+
+void PrinterSink::reportQueue(Lane& lane, std::unique_lock<std::mutex>& lock) {
+    const int count = int(lane.waiting.size());
+    const QDateTime oldest = count > 0 ? lane.waiting.front()->queuedAt : QDateTime();
+    // A destination that delivers as fast as it gets tickets is not worth a row; one that
+    // fails, or has shown a queue, reports every change.
+    if ((count == lane.shownCount && oldest == lane.shownOldest) || (!lane.down && lane.shownCount == 0)) return;
+    lane.shownCount = count;
+    lane.shownOldest = oldest;
+    const QString text = count == 0 ? lane.shown + QStringLiteral(": 待印 0 張")
+                                    : lane.shown + QStringLiteral(": 待印 %1 張, 最早 %2")
+                                                       .arg(count)
+                                                       .arg(oldest.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    lock.unlock();
+    logRow(text);
+    lock.lock();
+}
+
+void PrinterSink::logRow(const QString& text) {
+    if (console_)
+        console_->logRow(kConsoleKind, text);
+    else
+        WriteLog(text);
+}
+
+std::vector<PrinterSink::LaneView> PrinterSink::lanes() const {
+    std::lock_guard lock(mutex_);
+    std::vector<LaneView> out;
+    for (const auto& [key, lane] : lanes_)
+        out.push_back(LaneView{lane->shown, int(lane->waiting.size()),
+                               lane->waiting.empty() ? QDateTime() : lane->waiting.front()->queuedAt, lane->down});
+    return out;
+}
+
+bool PrinterSink::waitIdle(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    const auto idle = [this] { return pending_ <= 0; };
+    if (timeoutMs < 0) {
+        idle_.wait(lock, idle);
+        return true;
+    }
+    return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
+}
+
+bool PrinterSink::stop(int timeoutMs) {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            stopping_ = true;
+            noRetries_ = timeoutMs < 0;
+            deadline_ = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+        }
+    }
+    // What is staged is made durable and queued first (it stays for the next start).
+    stagedWake_.notify_all();
+    if (syncer_.joinable()) syncer_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, lane] : lanes_) {
+            lane->wake.notify_all();
+            if (lane->thread.joinable()) threads.push_back(std::move(lane->thread));
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    bool nothingLeft = true;
+    std::lock_guard lock(mutex_);
+    for (auto& [key, lane] : lanes_) {
+        if (lane->waiting.empty()) continue;
+        nothingLeft = false;
+        reportUndelivered(lane->shown, int(lane->waiting.size()));
+        if (spool_) WriteLog(QStringLiteral("%1: %2 張單據留在列印佇列, 下次啟動時送印").arg(lane->shown).arg(lane->waiting.size()));
+        pending_ -= long(lane->waiting.size());
+        lane->waiting.clear();
+    }
+    idle_.notify_all();
+    return nothingLeft;
 }
 
 }  // namespace tcpsrv

@@ -1,76 +1,147 @@
 #pragma once
+#include <QDateTime>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
-#include "printing/delivery_queue.h"
+#include <optional>
+#include <thread>
+#include <vector>
 #include "printing/ticket_sink.h"
+#include "printing/ticket_spool.h"
 
 namespace tcpsrv {
 
+class Console;
 class PrinterBoard;
 class ServerState;
 
-// How a raw ticket whose port fails is tried again: after the first wait, then after twice
-// the previous wait up to the longest wait, until the give-up time has passed since the
-// first attempt (INI section PORTS: RetryFirstMs, RetryLongestMs, RetryGiveUpSeconds).
-// Later tickets for the same destination wait behind it, so they keep their order.
-struct RawRetry {
+// How a ticket whose destination fails is tried again: after the first wait, then after
+// twice the previous wait up to the longest wait, until the give-up time has passed since
+// its first attempt (INI section PORTS: RetryFirstMs, RetryLongestMs, RetryGiveUpSeconds).
+// Later tickets for the same destination wait behind it, so they keep their order. A
+// destination failing for `backupAfterSeconds` hands its waiting tickets to its backup (when
+// it has one); failing for `downWarningSeconds` raises a notice on the console.
+struct DeliveryRetry {
     int firstWaitMs = 1000;
     int longestWaitMs = 30000;
     int giveUpSeconds = 300;
+    int backupAfterSeconds = 60;
+    int downWarningSeconds = 120;
 };
 
 // Lays out a page document and sends it to the system printer of its name; false with
 // `error` when it failed. Layout problems go to the error log.
 bool printPageToSystem(const PageJob& job, QString* error);
 
-// The server's ticket sink: every ticket goes to a serial delivery lane of its destination
-// (a port's device, file or network printer; a page printer), so no request waits for a
-// printer and the tickets of one destination never interleave. Owned by the app; stop it
+// The server's ticket sink: every ticket is written to the ticket spool, then queued on the
+// serial delivery lane of its destination (a port's device, file or network printer; a page
+// printer), so no request waits for a printer, the tickets of one destination never
+// interleave, and one destination's failure never holds up another. A ticket leaves the
+// spool once its destination has taken all of it (or it is given up); what a stop or a
+// crash leaves is queued again by resume() at the next start. Owned by the app; stop it
 // before the application object goes away.
 class PrinterSink : public TicketSink {
 public:
     using PagePrinter = std::function<bool(const PageJob& job, QString* error)>;
+    // Writes `value` into KPMark of the station's items of the batch; false with `error`.
+    using MarkWriter = std::function<bool(const SlipMark& mark, const QString& value, QString* error)>;
+    // The backup of a port (none: nullopt) and of a page printer (none: "").
+    using RawBackup = std::function<std::optional<PortRoute>(const QString& port)>;
+    using PageBackup = std::function<QString(const QString& printer)>;
 
     // A raw ticket that fails sets `state`'s StatusMsg. `printPage` delivers a page job.
     explicit PrinterSink(ServerState& state, PagePrinter printPage = printPageToSystem);
-    // Finishes what is queued, then joins the delivery threads.
+    // Stops without waiting (what is left stays in the spool) and joins the lanes.
     ~PrinterSink() override;
 
     // Every ticket handed over, delivered or failed is told to `board` (null: none).
     void setBoard(PrinterBoard* board) { board_ = board; }
-    void setRawRetry(RawRetry retry) { retry_ = retry; }
+    void setRetry(DeliveryRetry retry) { retry_ = retry; }
+    // Null: tickets are kept in memory only (nothing survives a stop).
+    void setSpool(TicketSpool* spool) { spool_ = spool; }
+    // Set: station tickets write their KPMark when delivered (marksOnDelivery()).
+    void setMarkWriter(MarkWriter writer) { markWriter_ = std::move(writer); }
+    void setBackups(RawBackup raw, PageBackup page);
+    // Queue reports, warnings and give-ups are shown there (null: logs only).
+    void setConsole(Console* console, const QString& title);
+    // The clock of the times shown (when a ticket was handed over).
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+    // Queues the tickets the spool holds from an earlier run, before anything new; once.
+    void resume();
 
     bool isPrinterInstalled(const QString& printer) override;
     bool isPortReady(const PortRoute& port) override;
     void deliver(RawTicket ticket) override;
     void deliver(PageJob job) override;
+    bool marksOnDelivery() const override { return bool(markWriter_); }
 
     // Waits until every ticket handed over has left; false on time-out.
     bool waitIdle(int timeoutMs);
-    // Takes no more tickets and gives those queued `timeoutMs` to leave (retries included;
-    // negative: no limit, but no more retries); the ones still waiting then are dropped with
-    // a line in the activity log. True when nothing was dropped. The delivery threads have
-    // ended when it returns.
+    // Takes no more tickets and gives those queued at most `timeoutMs` in total to leave
+    // (retries included; negative: no limit, but no more retries). What is still waiting
+    // then stays in the spool for the next start (without a spool it is dropped), with a
+    // line in the activity log. True when nothing was left. The lanes have ended when it
+    // returns.
     bool stop(int timeoutMs);
 
+    // A destination at a glance, for the console and tests.
+    struct LaneView {
+        QString name;
+        int waiting = 0;
+        QDateTime oldest;
+        bool down = false;
+    };
+    std::vector<LaneView> lanes() const;
+
 private:
-    void submit(const QString& lane, const QString& what, DeliveryQueue::Job job);
-    // Writes a raw ticket, trying again while its port fails; `shown` names it on the board.
-    void deliverRaw(const RawTicket& ticket, const QString& shown);
-    // Waits until `next`; false when a stop ends the retries first.
-    bool waitToRetry(std::chrono::steady_clock::time_point next);
+    struct Lane;
+    using Ticket = std::shared_ptr<SpooledTicket>;
+    using Clock = std::chrono::steady_clock;
+
+    void handOver(Ticket ticket);
+    void resumeLocked();
+    Lane& laneFor(const SpooledTicket& ticket);  // mutex_ held
+    void push(Lane& lane, Ticket ticket);        // mutex_ held
+    void runLane(Lane& lane);
+    void runSyncer();
+    bool attempt(const SpooledTicket& ticket, QString* status, QString* reason);
+    bool cancelled() const;
+    void finishDelivered(Lane& lane, const Ticket& ticket, int attempts);
+    void giveUp(const Ticket& ticket, int attempts, const QString& reason);
+    bool moveToBackup(Lane& lane, std::unique_lock<std::mutex>& lock);
+    void reportQueue(Lane& lane, std::unique_lock<std::mutex>& lock);
+    void logRow(const QString& text);
 
     ServerState& state_;
     PagePrinter printPage_;
     PrinterBoard* board_ = nullptr;
-    RawRetry retry_;
-    std::mutex stopMutex_;
-    std::condition_variable stopping_;
-    bool stopRequested_ = false;
-    std::chrono::steady_clock::time_point retryUntil_;  // after a stop: the last moment for retries
-    DeliveryQueue queue_;
+    DeliveryRetry retry_;
+    TicketSpool* spool_ = nullptr;
+    MarkWriter markWriter_;
+    RawBackup rawBackup_;
+    PageBackup pageBackup_;
+    Console* console_ = nullptr;
+    QString title_;
+    std::function<QDateTime()> now_;
+
+    std::mutex handOver_;  // spool order = queue order
+    mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    std::map<QString, std::unique_ptr<Lane>> lanes_;
+    // Tickets written to the spool and waiting for its shared sync before they are queued.
+    std::vector<Ticket> staged_;
+    std::condition_variable stagedWake_;
+    std::thread syncer_;
+    long pending_ = 0;
+    bool resumed_ = false;
+    bool stopping_ = false;
+    bool noRetries_ = false;
+    Clock::time_point deadline_ = Clock::time_point::max();
 };
 
 }  // namespace tcpsrv

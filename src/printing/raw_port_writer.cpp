@@ -21,18 +21,27 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kWriteTimeoutMs = 10000;
 
 // One open raw port: a device or file descriptor, or a connection to a network printer.
+constexpr int kSliceMs = 100;
+
 class RawPort {
 public:
-    explicit RawPort(const PortDestination& d) : d_(d) {}
+    // `cancelled` (may be empty) ends a connect or a stalled write early: the program is ending.
+    RawPort(const PortDestination& d, const std::function<bool()>& cancelled) : d_(d), cancelled_(cancelled) {}
     ~RawPort() { close(); }
 
     bool open(QString* error) {
         if (d_.kind == PortDestination::Kind::Tcp) {
             socket_ = std::make_unique<QTcpSocket>();
             socket_->connectToHost(d_.host, d_.port);
-            if (socket_->waitForConnected(kConnectTimeoutMs)) return true;
-            *error = socket_->errorString();
-            return false;
+            QDeadlineTimer deadline(kConnectTimeoutMs);
+            while (!socket_->waitForConnected(kSliceMs)) {
+                if (socket_->state() == QAbstractSocket::UnconnectedState || deadline.hasExpired() || isCancelled()) {
+                    *error = socket_->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("connect timed out")
+                                                                                     : socket_->errorString();
+                    return false;
+                }
+            }
+            return true;
         }
         if (d_.kind == PortDestination::Kind::None) {
             *error = QStringLiteral("no destination");
@@ -54,13 +63,23 @@ public:
                 *error = socket_->errorString();
                 return false;
             }
+            QDeadlineTimer stalled(kWriteTimeoutMs);
             while (socket_->bytesToWrite() > 0) {
-                if (!socket_->waitForBytesWritten(kWriteTimeoutMs)) {
-                    *error = socket_->errorString();
-                    return false;
+                const qint64 before = socket_->bytesToWrite();
+                if (!socket_->waitForBytesWritten(kSliceMs)) {
+                    if (socket_->state() != QAbstractSocket::ConnectedState) {
+                        *error = socket_->errorString();
+                        return false;
+                    }
+                    if (stalled.hasExpired() || isCancelled()) {
+                        *error = QStringLiteral("write timed out");
+                        return false;
+                    }
                 }
+                if (socket_->bytesToWrite() < before) stalled.setRemainingTime(kWriteTimeoutMs);
             }
-            return true;
+            // A printer that dropped the connection during the write did not take the ticket.
+            return socket_->state() == QAbstractSocket::ConnectedState;
         }
         qsizetype done = 0;
         QDeadlineTimer stalled(kWriteTimeoutMs);
@@ -85,7 +104,7 @@ public:
     // that is not ready as writable, so the wait is never shorter than a few milliseconds);
     // false with `error` once it has taken nothing for kWriteTimeoutMs.
     bool waitWritable(const QDeadlineTimer& stalled, QString* error) {
-        if (stalled.hasExpired()) {
+        if (stalled.hasExpired() || isCancelled()) {
             *error = QStringLiteral("write timed out");
             return false;
         }
@@ -107,8 +126,11 @@ public:
         }
     }
 
+    bool isCancelled() const { return cancelled_ && cancelled_(); }
+
 private:
     PortDestination d_;
+    const std::function<bool()>& cancelled_;
     int fd_ = -1;
     std::unique_ptr<QTcpSocket> socket_;
 };
@@ -122,15 +144,17 @@ void reportRawTicketFailure(const RawTicket& ticket, ServerState& state, const Q
     ErrLog(ticket.procedure, Failure{1, status + QStringLiteral(" ") + reason});
 }
 
-bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason) {
-    RawPort port(ticket.port.destination);
+bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason,
+                       const std::function<bool()>& cancelled) {
+    RawPort port(ticket.port.destination, cancelled);
     if (!port.open(reason)) {
         *status = QStringLiteral("連接埠無法使用:") + ticket.port.name;
         return false;
     }
     bool ok = port.write(ticket.init, reason);
     const int initWaitMs = ticket.port.initWaitMs;
-    if (ok && initWaitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(initWaitMs));
+    for (QDeadlineTimer wait(initWaitMs > 0 ? initWaitMs : 0); ok && !wait.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(wait.remainingTime(), kSliceMs)));
     ok = ok && port.write(ticket.body, reason);
     port.close();
     if (!ok) *status = QStringLiteral("列印錯誤-> ") + ticket.port.name;

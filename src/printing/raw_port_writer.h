@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "printing/ticket_sink.h"
 
 namespace tcpsrv {
@@ -12,7 +13,9 @@ class ServerState;
 bool writeRawTicket(const RawTicket& ticket, ServerState& state);
 
 // The same without the report: false with the status text and the reason.
-bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason);
+// `cancelled` (optional) ends a connection attempt or a stalled write early.
+bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason,
+                       const std::function<bool()>& cancelled = {});
 // The report of a failed raw ticket: StatusMsg, the console's status line, the activity log
 // and the error log.
 void reportRawTicketFailure(const RawTicket& ticket, ServerState& state, const QString& status, const QString& reason);

@@ -9,6 +9,7 @@
 #include "printing/raw_text.h"
 #include "printing/raw_ticket_frame.h"
 #include "printing/raw_tickets.h"
+#include "printing/ticket_sink.h"
 
 namespace tcpsrv {
 
@@ -85,7 +86,7 @@ QString kitchenItemName(const QString& itemName, const QString& itemType, const 
 
 bool printRawStationTickets(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                             const QString& kport, const QString& port, const QString& printList,
-                            const QString& printItem, qint64* slipNo) {
+                            const QString& printItem, qint64* slipNo, const QString& failureText) {
     const std::optional<PortRoute> route = readyPort(ctx, port);
     if (!route) return false;
     DbConnection& db = ctx.db;
@@ -131,7 +132,11 @@ bool printRawStationTickets(PrintContext& ctx, const QString& orderPID, const QS
             }
         }
     }
-    deliverRawTicket(ctx, kProcedure, *route, w.bytes());
+    RawTicket ticket{kProcedure, *route, escpos::initialize(), w.bytes(), std::nullopt};
+    // A series without a number (nothing to print, or the numbering failed) marks nothing.
+    if (ctx.tickets.marksOnDelivery() && *slipNo > 0 && !items.empty())
+        ticket.mark = SlipMark{orderPID, orderTime, kport, format0000(*slipNo), failureText, true};
+    ctx.tickets.deliver(std::move(ticket));
     return true;
 }
 

@@ -28,7 +28,7 @@ bool readTicketHeader(PrintContext& ctx, const QString& orderPID, const QString&
 }
 
 void deliverRawTicket(PrintContext& ctx, const QString& procedure, const PortRoute& port, const QByteArray& body) {
-    ctx.tickets.deliver(RawTicket{procedure, port, escpos::initialize(), body});
+    ctx.tickets.deliver(RawTicket{procedure, port, escpos::initialize(), body, std::nullopt});
 }
 
 }  // namespace tcpsrv

@@ -19,7 +19,7 @@ bool printRawOrderTicket(PrintContext& ctx, const QString& orderPID, const QStri
 // has items in the batch (it is left untouched otherwise).
 bool printRawStationTickets(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                             const QString& kport, const QString& port, const QString& printList,
-                            const QString& printItem, qint64* slipNo);
+                            const QString& printItem, qint64* slipNo, const QString& failureText = QString());
 
 // Take-away number ticket and pack ticket of a batch.
 bool printRawToGoTicket(PrintContext& ctx, const QString& tblName, const QString& tblSeq, const QString& orderTime,

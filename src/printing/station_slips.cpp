@@ -7,6 +7,7 @@
 #include "printing/print_forms.h"
 #include "printing/print_notice.h"
 #include "printing/print_routes.h"
+#include "printing/print_values.h"
 #include "printing/station_slip_numbers.h"
 #include "printing/ticket_sink.h"
 
@@ -125,7 +126,8 @@ bool buildStationSlips(PrintContext& ctx, const SlipFormSettings& s, const Stati
 }
 
 bool printStationSlips(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport,
-                       const QString& printer, const QString& printList, const QString& printItem, qint64* slipNo) {
+                       const QString& printer, const QString& printList, const QString& printItem, qint64* slipNo,
+                       const QString& failureText) {
     if (printer.isEmpty()) {
         logStatus(ctx, QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
         return false;
@@ -142,7 +144,10 @@ bool printStationSlips(PrintContext& ctx, const QString& orderPID, const QString
         return false;
     if (slipNo)
         *slipNo = number;
-    page::deliverDocuments(ctx, printer, page::kSlipFont, std::move(documents));
+    std::optional<SlipMark> mark;
+    if (ctx.tickets.marksOnDelivery())
+        mark = SlipMark{orderPID, orderTime, kport, format0000(number), failureText, true};
+    page::deliverDocuments(ctx, printer, page::kSlipFont, std::move(documents), mark);
     return true;
 }
 

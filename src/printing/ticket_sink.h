@@ -2,10 +2,25 @@
 #include <QByteArray>
 #include <QString>
 #include <mutex>
+#include <optional>
 #include "printing/page_document.h"
 #include "printing/port_destination.h"
 
 namespace tcpsrv {
+
+// The KPMark of a station ticket, written to the station's items of the batch once the
+// ticket has reached its printer (`slip`), or the failure mark "9999" once it is given up
+// (with `failureText`, which names the station and the order, on the console). A station
+// call of the slip form gives several documents; each carries the mark, and the last one
+// (`last`) writes the slip.
+struct SlipMark {
+    QString orderPID;
+    QString orderTime;
+    QString kport;
+    QString slip;
+    QString failureText;
+    bool last = true;
+};
 
 // A finished raw receipt ticket: `init` (ESC @) is written first, then the printer gets the
 // port's initialisation wait, then `body`. A failure on the way to the port is reported
@@ -15,6 +30,7 @@ struct RawTicket {
     PortRoute port;
     QByteArray init;
     QByteArray body;
+    std::optional<SlipMark> mark;  // a station ticket
 };
 
 // A finished page document for a named printer. `baseFont` is the load font of the print
@@ -23,6 +39,7 @@ struct PageJob {
     QString printer;
     QString baseFont;
     PageDocument document;
+    std::optional<SlipMark> mark;  // a station slip document
 };
 
 // Where finished tickets go. The ticket procedures read their rows, build the ticket with
@@ -38,6 +55,10 @@ public:
 
     virtual void deliver(RawTicket ticket) = 0;
     virtual void deliver(PageJob job) = 0;
+
+    // True when the sink writes the KPMark of station tickets itself, once they are
+    // delivered (SlipMark); otherwise the station procedures write it when they hand over.
+    virtual bool marksOnDelivery() const { return false; }
 
     // Held by a stored batch while it builds and hands over its tickets. A request takes its
     // turn before it lets the next writer in, so the tickets of the batches reach every

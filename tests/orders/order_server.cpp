@@ -90,6 +90,27 @@ QStringList OrderServer::rows(const QString& sql) {
     return out;
 }
 
+QStringList OrderServer::rowsWhen(const QString& sql, const QStringList& expected) {
+    QElapsedTimer timer;
+    timer.start();
+    QStringList now = rows(sql);
+    while (now != expected && timer.elapsed() < 10000) {
+        QThread::msleep(20);
+        now = rows(sql);
+    }
+    return now;
+}
+
+bool OrderServer::consoleShows(const QString& text) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (server.errorOutput().contains(text)) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 QString OrderServer::scalar(const QString& sql) {
     const QStringList all = rows(sql);
     return all.isEmpty() ? QString() : all.first().section(QLatin1Char('|'), 0, 0);

@@ -34,6 +34,11 @@ public:
     QString scalar(const QString& sql);
     // Every row, columns joined by "|".
     QStringList rows(const QString& sql);
+    // The rows once they equal `expected` (KPMark is written when a ticket is delivered),
+    // or as they are after 10 s.
+    QStringList rowsWhen(const QString& sql, const QStringList& expected);
+    // Waits (at most 20 s) for a text on the server's console.
+    bool consoleShows(const QString& text);
     // Moves the server's clock one second on (its first call fixes it at the time now), so
     // the next order is a batch of its own.
     void nextSecond();

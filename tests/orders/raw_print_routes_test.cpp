@@ -28,7 +28,8 @@ TEST_P(PrintSetupErrors, UnknownKindAndPortNotReadyAreReportedAndTheOrderStands)
     // the kitchen station still prints, the bar's port is not usable
     EXPECT_TRUE(fromBig5(srv.portOutput(QStringLiteral("lpt2.out"), 1)).contains(QStringLiteral("PK出菜單-0001")));
     EXPECT_TRUE(srv.home.readFile(QStringLiteral("lpt1.out")).isEmpty());
-    EXPECT_EQ(srv.rows(QStringLiteral("SELECT KPort, KPMark FROM ORDERI ORDER BY RNo")),
+    EXPECT_EQ(srv.rowsWhen(QStringLiteral("SELECT KPort, KPMark FROM ORDERI ORDER BY RNo"),
+                           {QStringLiteral("PK|0001"), QStringLiteral("PB|")}),
               (QStringList{QStringLiteral("PK|0001"), QStringLiteral("PB|")}));
     const QString console = srv.server.errorOutput();
     EXPECT_TRUE(console.contains(QStringLiteral("點單印表機型式設定錯誤:TM-88I"))) << console.toStdString();

@@ -23,17 +23,6 @@ protected:
         srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryLongestMs"), QStringLiteral("200"));
     }
 
-    // Waits (at most 20 s) for a text on the server's console.
-    bool consoleShows(const QString& text) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000) {
-            if (srv.server.errorOutput().contains(text)) return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-
     int printerPort = 0;
 };
 
@@ -48,7 +37,7 @@ TEST_P(RawRetry, ARefusingPrinterGetsEveryTicketInOrderOnceItAccepts) {
                                             QStringLiteral("60"), {kRice})),
                   QStringList{kAck});
     }
-    ASSERT_TRUE(consoleShows(QStringLiteral("連接埠無法使用:COM3")));
+    ASSERT_TRUE(srv.consoleShows(QStringLiteral("連接埠無法使用:COM3")));
     // The kitchen printer does not wait for the order-ticket printer.
     const QByteArray kitchen = srv.portOutput(QStringLiteral("lpt1.out"), 3);
     EXPECT_EQ(kitchen.count(QByteArray("\x1Bi\x01", 3)), 3);
@@ -88,14 +77,15 @@ TEST_P(RawRetry, AStopDoesNotWaitForADeadPrinter) {
                                             QStringLiteral("60"), {kRice})),
                   QStringList{kAck});
     }
-    ASSERT_TRUE(consoleShows(QStringLiteral("連接埠無法使用:COM3")));
+    ASSERT_TRUE(srv.consoleShows(QStringLiteral("連接埠無法使用:COM3")));
     srv.client.close();
     srv.server.process().terminate();
     ASSERT_TRUE(srv.server.process().waitForFinished(20000));
     EXPECT_EQ(srv.server.process().exitStatus(), QProcess::NormalExit);
-    // The tickets still waiting are named in the activity log.
-    const QString log = QString::fromUtf8(srv.home.readFile(QStringLiteral("tcpsrv.LOG")));
-    EXPECT_TRUE(srv.home.readFile(QStringLiteral("tcpsrv.LOG")).contains("COM3 [")) << log.toStdString();
+    // The tickets still waiting are named in the activity log and stay in the spool.
+    const QString log = srv.home.readText(QStringLiteral("tcpsrv.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("列印未完成, 程式結束:COM3 (tcp://127.0.0.1:%1) [2]").arg(printerPort)))
+        << log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RawRetry, testing::Values(Backend::Sqlite), backendName);

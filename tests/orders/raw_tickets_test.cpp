@@ -125,9 +125,9 @@ TEST_P(DineInTickets, OrderTicketAndBothStations) {
         .hex("1B 64 05 1B 69 01");
     expectBytes(receivedByPrinter(), pb);
 
-    EXPECT_EQ(srv.rows(QStringLiteral("SELECT KPort, KPMark FROM ORDERI ORDER BY RNo")),
-              (QStringList{QStringLiteral("PK|0001"), QStringLiteral("PK|0001"), QStringLiteral("PK|0001"),
-                           QStringLiteral("PB|0001"), QStringLiteral("PB|0001")}));
+    const QStringList marks{QStringLiteral("PK|0001"), QStringLiteral("PK|0001"), QStringLiteral("PK|0001"),
+                            QStringLiteral("PB|0001"), QStringLiteral("PB|0001")};
+    EXPECT_EQ(srv.rowsWhen(QStringLiteral("SELECT KPort, KPMark FROM ORDERI ORDER BY RNo"), marks), marks);
 }
 
 class TakeOutTickets : public OrderTest {
@@ -203,7 +203,8 @@ TEST_P(TakeOutTickets, ReturnPrintsTakeAwayOrderPackAndStationTickets) {
         .hex("1B 21 00 1C 21 00").line(kRule42).line(QStringLiteral("  <2025/01/02>"))
         .hex("1B 64 05 1B 69 01");
     expectBytes(kitchen, item);
-    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT KPMark FROM ORDERI WHERE DelMark = 'D'")), QStringLiteral("0002"));
+    EXPECT_EQ(srv.rowsWhen(QStringLiteral("SELECT KPMark FROM ORDERI WHERE DelMark = 'D'"), {QStringLiteral("0002")}),
+              QStringList{QStringLiteral("0002")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, DineInTickets, testing::Values(Backend::Sqlite, Backend::Postgres, Backend::Odbc), backendName);

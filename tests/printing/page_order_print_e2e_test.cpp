@@ -3,6 +3,7 @@
 // lists them under their document names, and the station's items carry the slip number.
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -112,10 +113,19 @@ TEST(PageOrderPrint, AnOrderPrintsItsTicketAndStationSlipOnCups) {
     std::unique_ptr<tcpsrv::DbConnection> db;
     ASSERT_TRUE(tcpsrv::ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + home.file(QStringLiteral("data/tcpsrv.db")), &db));
     tcpsrv::Failure failure;
-    auto marks = db->query(QStringLiteral("SELECT DISTINCT KPMark FROM ORDERI WHERE TblName = '%1'").arg(table), &failure);
-    ASSERT_TRUE(marks && marks->next());
-    EXPECT_EQ(marks->text(0), QStringLiteral("0001"));
-    EXPECT_FALSE(marks->next());
+    // KPMark is written once CUPS has taken the slip.
+    QStringList distinct;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        distinct.clear();
+        auto marks = db->query(QStringLiteral("SELECT DISTINCT KPMark FROM ORDERI WHERE TblName = '%1'").arg(table), &failure);
+        ASSERT_TRUE(marks);
+        while (marks->next()) distinct << marks->text(0);
+        if (distinct == QStringList{QStringLiteral("0001")}) break;
+        QThread::msleep(20);
+    } while (waited.elapsed() < 10000);
+    EXPECT_EQ(distinct, QStringList{QStringLiteral("0001")});
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         setLogTargets(LogTargets{dir_.filePath(QStringLiteral("tcpsrv.LOG")), dir_.filePath(QStringLiteral("tcpsrv.ERR")),
                                  QStringLiteral("tcpsrv"), nullptr});
-        sink_.setRawRetry(RawRetry{.giveUpSeconds = 0});  // one attempt: these tests look at a single failure
+        sink_.setRetry(DeliveryRetry{.giveUpSeconds = 0});  // one attempt: these tests look at a single failure
     }
     void TearDown() override {
         sink_.stop(20000);

@@ -90,7 +90,7 @@ TEST(PrinterBoard, TheDeliveryLanesReportEveryDestination) {
         return pageOk;
     });
     sink.setBoard(&board);
-    sink.setRawRetry(RawRetry{.giveUpSeconds = 0});  // a failed ticket is reported at once, not tried again
+    sink.setRetry(DeliveryRetry{.giveUpSeconds = 0});  // a failed ticket is reported at once, not tried again
 
     const QString good = dir.filePath(QStringLiteral("lpt1.prn"));
     const QString bad = dir.filePath(QStringLiteral("missing/lpt2.prn"));
