@@ -1,5 +1,6 @@
 // ORDERB: a batch of ordered items for one table, stored in one transaction, then printed.
 #include <QDateTime>
+#include <cmath>
 #include <vector>
 #include "core/numeric_text.h"
 #include "db/connection.h"
@@ -24,6 +25,9 @@ const QString kProcedure = QStringLiteral("fmTCPSrv_MsgOrdreB");
 constexpr int kMaxNumberAttempts = 1000;
 
 QString twoDigits(double value) {
+    // A terminal may send any number: one beyond the 64-bit range is written out as it is
+    // instead of being converted (which would be undefined).
+    if (!(std::fabs(value) < 9.0e18)) return QString::number(value, 'f', 0);
     return QString::number(static_cast<qint64>(value)).rightJustified(2, QLatin1Char('0'));
 }
 
