@@ -174,9 +174,9 @@ void ClientConnection::runHere(const QString& request, RequestKind kind) {
     if (runtime_.state().debugLogging())
         WriteFGLog(label(), QStringLiteral("GetMSG(") + QString::number(request.size()) + QStringLiteral("):") +
                                 requestForLog(request));
-    QString result;
-    if (!ExecMsg(request, result, *state_, runtime_, table_))
-        WriteFGLog(label(), QStringLiteral("GetMsg Error(SendData):") + result);
+    QString result, reason;
+    if (!ExecMsg(request, result, *state_, runtime_, table_, &reason))
+        WriteFGLog(label(), QStringLiteral("GetMsg Error(SendData):") + result, Severity::Error, reason);
     // Only the IP echo that updates nothing is answered here among the TCPCNT requests.
     busy_ = false;
     if (kind == RequestKind::Echo && !loggedInOnce_) {

@@ -22,6 +22,7 @@ public:
     bool isPortReady(const PortRoute& port) override { return sink_.isPortReady(port); }
     void deliver(RawTicket ticket) override { held_.emplace_back(std::move(ticket)); }
     void deliver(PageJob job) override { held_.emplace_back(std::move(job)); }
+    bool marksOnDelivery() const override { return sink_.marksOnDelivery(); }
     // Hands the tickets on, in the order they were built.
     void release() {
         for (auto& ticket : held_) std::visit([this](auto& t) { sink_.deliver(std::move(t)); }, ticket);
