@@ -152,6 +152,19 @@ QString singleLine(QString value) {
 }
 
 // Readers need no lock: a write replaces the whole file at once.
+// Pairs of the standard Big5 table only (lead A1-F9, trail 40-7E or A1-FE): the code page's
+// user-defined areas would take almost any byte pair.
+bool standardBig5(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) continue;
+        if (lead < 0xA1 || lead > 0xF9 || ++i == bytes.size()) return false;
+        const auto trail = static_cast<unsigned char>(bytes[i]);
+        if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE))) return false;
+    }
+    return true;
+}
+
 std::mutex& writeMutex() {
     static std::mutex mutex;
     return mutex;
@@ -162,7 +175,10 @@ std::mutex& writeMutex() {
 IniEncoding detectIniEncoding(QByteArrayView bytes) {
     if (bytes.startsWith(kUtf8Bom)) return IniEncoding::Utf8WithBom;
     bool multiByte = false;
-    return validUtf8(bytes, &multiByte) && multiByte ? IniEncoding::Utf8 : IniEncoding::Big5;
+    if (!validUtf8(bytes, &multiByte) || !multiByte) return IniEncoding::Big5;
+    // Text that both encodings read whole stays Big5, the encoding the server writes: some
+    // Big5 pairs are valid UTF-8 by accident, while UTF-8 Chinese text almost never reads as Big5.
+    return standardBig5(bytes) ? IniEncoding::Big5 : IniEncoding::Utf8;
 }
 
 IniEncoding iniFileEncoding(const QString& file) {
@@ -207,10 +223,15 @@ void WriteINI(const QString& file, const QString& section, const QString& key, c
     }
 
     createOwnerOnlyFile(file);  // the INI file holds connection strings; the rewrite keeps its mode
+    QByteArray bytes;
+    for (const IniLine& line : lines) bytes += line.raw;
+    // A UTF-8 file whose new text would read as Big5 gets the byte-order mark, so it keeps
+    // being read as what it is.
+    if (encoding == IniEncoding::Utf8WithBom || (encoding == IniEncoding::Utf8 && detectIniEncoding(bytes) != IniEncoding::Utf8))
+        bytes.prepend(kUtf8Bom);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return;
-    if (encoding == IniEncoding::Utf8WithBom) out.write(kUtf8Bom);
-    for (const IniLine& line : lines) out.write(line.raw);
+    out.write(bytes);
     out.commit();
 }
 

@@ -167,8 +167,8 @@ TEST(IniEncoding, DetectionByByteOrderMarkOrValidMultiByteUtf8) {
         {"surrogate is not UTF-8", "k=\xED\xA0\x80\r\n", IniEncoding::Big5},
         {"cut sequence is not UTF-8", "k=\xE9\xA4", IniEncoding::Big5},
         // Big5 pairs whose lead byte is C2-DF and trail A1-BF are valid UTF-8 by accident
-        // ("癒" is C2 A1 in Big5): such a file is taken for UTF-8, the known limit.
-        {"Big5 that is valid UTF-8 by accident", encodeBig5(u"k=癒"), IniEncoding::Utf8},
+        // ("癒" is C2 A1 in Big5): text both encodings read whole stays Big5.
+        {"Big5 that is valid UTF-8 by accident", encodeBig5(u"k=癒"), IniEncoding::Big5},
     };
     for (const Case& c : cases) EXPECT_EQ(detectIniEncoding(c.bytes), c.expected) << c.name;
 }
@@ -185,6 +185,15 @@ TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8AndKeepTheirEncodingWhenWritten) {
         EXPECT_EQ(read(), bom + QStringLiteral("[PARAM]\r\nAPName=測試餐廳\r\nCustName=小李\r\n[ECHO]\r\nPassword=密碼\r\n").toUtf8());
         EXPECT_EQ(get("ECHO", "Password"), QStringLiteral("密碼"));
     }
+}
+
+TEST_F(IniFileTest, AUtf8FileWhoseNewTextWouldReadAsBig5GetsTheByteOrderMark) {
+    write(QStringLiteral("[PARAM]\r\nAPName=測試餐廳\r\n").toUtf8());
+    // U+077F is DD BF in UTF-8, which Big5 also reads whole.
+    const QString ambiguous = QString(QChar(0x077F));
+    WriteINI(path(), QStringLiteral("PARAM"), QStringLiteral("APName"), ambiguous);
+    EXPECT_EQ(read(), "\xEF\xBB\xBF" + QStringLiteral("[PARAM]\r\nAPName=").toUtf8() + ambiguous.toUtf8() + "\r\n");
+    EXPECT_EQ(get("PARAM", "APName"), ambiguous);
 }
 
 TEST_F(IniFileTest, Big5FilesStayBig5) {

@@ -16,6 +16,8 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
+  # Inputs that once found a fault start every run.
+  [ -d "tests/fuzz/seeds/$t" ] && cp "tests/fuzz/seeds/$t"/* "$corpus"/
   echo "fuzzers: $t for ${seconds}s"
   # Qt keeps some allocations for the life of the process: leaks are not what these look for.
   "$build/tests/fuzz/$t" -max_total_time="$seconds" -detect_leaks=0 -artifact_prefix="$build/$t-" "$corpus" \
