@@ -43,7 +43,10 @@ start=$SECONDS
 status=0
 # Everything runs several times slower here, and a few tests wait a bounded time for the server:
 # a test that fails is run once more. Any sanitizer report fails the run all the same.
-ctest --test-dir "$build" --output-on-failure -j"$ctest_jobs" --timeout 900 --repeat until-pass:2 "$@" || status=$?
+# The descriptor-limit test is left to the normal build: at the limit the sanitizers' own
+# memory checks cannot open a descriptor and report objects they could not inspect.
+ctest --test-dir "$build" --output-on-failure -j"$ctest_jobs" --timeout 900 --repeat until-pass:2 \
+  -E 'AtTheDescriptorLimitAcceptingWaitsWithoutSpinning' "$@" || status=$?
 echo "sanitized: tests $((SECONDS - start)) s"
 if compgen -G "$reports/*" >/dev/null; then
   for f in "$reports"/*; do
