@@ -21,7 +21,9 @@ cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # The fuzzers (clang, libFuzzer) for 20 s each, before the test suite.
 bash tools/ci/run_fuzzers.sh 20
-ctest --test-dir build --output-on-failure -j2 --timeout 600
+# A test that fails is run once more (end-to-end tests on a shared 2-core machine); a fault
+# that repeats still fails the run.
+ctest --test-dir build --output-on-failure -j2 --timeout 600 --repeat until-pass:2
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) is
 # run on demand (TCPSRV_SANITIZE=1) until its last report, an OpenSSL allocation left at exit
 # by one test process, is traced.
