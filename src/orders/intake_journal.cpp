@@ -216,7 +216,7 @@ void IntakeJournal::compactLocked() {
 bool IntakeJournal::rewriteLocked() {
     const QString temp = path_ + QStringLiteral(".new");
     const QByteArray tempName = QFile::encodeName(temp);
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     QByteArray bytes;
     for (const auto& [key, entry] : open_) bytes += entry.line;
