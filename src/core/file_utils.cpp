@@ -7,6 +7,7 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -102,6 +103,32 @@ bool syncFolderOf(const QString& path) {
     const bool ok = ::fsync(dir) == 0;
     ::close(dir);
     return ok;
+}
+
+bool replaceFileDurably(const QString& path, const QString& tempPath, const QByteArray& bytes, QString* failedPath) {
+    const QByteArray temp = QFile::encodeName(tempPath);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && writeAllBytes(fd, bytes) && ::fdatasync(fd) == 0;
+    const int writeErrno = errno;
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+        if (failedPath) *failedPath = tempPath;
+        ::unlink(temp.constData());
+        errno = writeErrno;
+        return false;
+    }
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (failedPath) *failedPath = path;
+        const int renameErrno = errno;
+        ::unlink(temp.constData());
+        errno = renameErrno;
+        return false;
+    }
+    return true;
+}
+
+Failure systemFailure(const QString& what) {
+    return Failure{errno ? long(errno) : -1, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
 }
 
 }  // namespace tcpsrv

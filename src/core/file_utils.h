@@ -25,6 +25,13 @@ bool makeOwnerOnlyPath(const QString& folder);
 // (false on an error), and makes the entries of the folder that holds `path` durable.
 bool writeAllBytes(int fd, const QByteArray& bytes);
 bool syncFolderOf(const QString& path);
+// Puts `bytes` in place of `path`: written owner-only to `tempPath`, synced, and renamed over
+// `path` (the caller syncs the folder). False (errno kept, the temporary file removed) when a
+// step fails; `failedPath` then names the file it failed on.
+bool replaceFileDurably(const QString& path, const QString& tempPath, const QByteArray& bytes, QString* failedPath = nullptr);
+
+// The failure of a system call on `what`, from errno.
+Failure systemFailure(const QString& what);
 
 // The failure of a file operation, numbered like the system's file errors
 // (53 file not found, 70 permission denied, 75 access error, 76 path not found).

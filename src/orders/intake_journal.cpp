@@ -26,10 +26,6 @@ QString unb64(const QByteArray& bytes) { return QString::fromUtf8(QByteArray::fr
 
 QByteArray checksum(QByteArrayView bytes) { return QByteArray::number(qChecksum(bytes), 16); }
 
-Failure systemFailure(const QString& what) {
-    return Failure{errno ? long(errno) : -1, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
-}
-
 }  // namespace
 
 QByteArray intakeEntryLine(const IntakeEntry& e) {
@@ -214,18 +210,9 @@ void IntakeJournal::compactLocked() {
 
 // Writes the open entries to a new file, makes it durable and puts it in place.
 bool IntakeJournal::rewriteLocked() {
-    const QString temp = path_ + QStringLiteral(".new");
-    const QByteArray tempName = QFile::encodeName(temp);
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
     QByteArray bytes;
     for (const auto& [key, entry] : open_) bytes += entry.line;
-    if (!writeAllBytes(fd, bytes) || ::fdatasync(fd) != 0) {
-        ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    if (::rename(tempName.constData(), QFile::encodeName(path_).constData()) != 0 || !syncFolderOf(path_)) return false;
+    if (!replaceFileDurably(path_, path_ + QStringLiteral(".new"), bytes) || !syncFolderOf(path_)) return false;
     const int appendFd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (appendFd < 0) return false;
     if (fd_ >= 0) ::close(fd_);

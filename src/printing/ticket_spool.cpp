@@ -76,10 +76,6 @@ void readMark(QDataStream& in, std::optional<SlipMark>* mark) {
     *mark = m;
 }
 
-Failure systemFailure(const QString& what) {
-    return Failure{errno ? long(errno) : -1, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
-}
-
 }  // namespace
 
 QByteArray spooledTicketBytes(const SpooledTicket& t) {
@@ -154,18 +150,9 @@ QString TicketSpool::fileOf(quint64 id) const {
 
 bool TicketSpool::write(const SpooledTicket& ticket) {
     const QString target = fileOf(ticket.id);
-    const QString temp = target.chopped(kSuffix.size()) + QStringLiteral(".tmp");
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        ErrLog(kProcedure, systemFailure(temp));
-        return false;
-    }
-    const bool written = writeAllBytes(fd, spooledTicketBytes(ticket)) && ::fdatasync(fd) == 0;
-    const Failure writeFailure = written ? Failure{} : systemFailure(temp);
-    ::close(fd);
-    if (!written || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        ErrLog(kProcedure, written ? systemFailure(target) : writeFailure);
-        QFile::remove(temp);
+    QString failedPath;
+    if (!replaceFileDurably(target, tempOf(ticket.id), spooledTicketBytes(ticket), &failedPath)) {
+        ErrLog(kProcedure, systemFailure(failedPath));
         return false;
     }
     if (!syncFolderOf(target)) ErrLog(kProcedure, systemFailure(folder_));
