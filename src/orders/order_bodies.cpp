@@ -1,6 +1,7 @@
 #include "orders/order_bodies.h"
 
 #include <QStringList>
+#include <limits>
 #include "core/numeric_text.h"
 #include "net/envelope.h"
 
@@ -11,6 +12,15 @@ namespace {
 constexpr int kHeaderFields = 7;
 constexpr int kItemFields = 15;
 constexpr int kReturnFields = 4;
+constexpr int kNoCodeChars = 20;
+
+bool fitsIntegerColumn(double value) {
+    return value >= double(std::numeric_limits<qint32>::min()) && value <= double(std::numeric_limits<qint32>::max());
+}
+
+QString twoDigits(double value) {
+    return QString::number(static_cast<qint32>(value)).rightJustified(2, QLatin1Char('0'));
+}
 
 }  // namespace
 
@@ -43,6 +53,23 @@ OrderBatchBody parseOrderBatch(const QString& body, const QString& lineDelim) {
                                            f[12], f[13], f[14]});
     }
     out.ok = true;
+    return out;
+}
+
+TableNumberingKey tableNumberingKey(double areaNo, double tblNo) {
+    TableNumberingKey out;
+    if (!fitsIntegerColumn(areaNo) || !fitsIntegerColumn(tblNo)) {
+        out.reason = QStringLiteral("ORDERB area number %1 or table number %2 does not fit ORDERH.AreaNo/TblNo")
+                         .arg(areaNo, 0, 'g', 17)
+                         .arg(tblNo, 0, 'g', 17);
+        return out;
+    }
+    const QString key = twoDigits(areaNo) + twoDigits(tblNo);
+    if (key.size() > kNoCodeChars) {
+        out.reason = QStringLiteral("ORDERB numbering key %1 is longer than %2 characters").arg(key).arg(kNoCodeChars);
+        return out;
+    }
+    out.key = key;
     return out;
 }
 

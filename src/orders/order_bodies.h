@@ -38,6 +38,18 @@ struct OrderBatchBody {
 // only is skipped; a line of TABs is an item line with empty fields.
 OrderBatchBody parseOrderBatch(const QString& body, const QString& lineDelim);
 
+// The numbering key of a new order's table: the area number and the table number formatted
+// "00" each (area 1, table 5 gives "0105"; 100 or more keeps all its digits). A number that
+// does not fit the 32-bit integer columns that store it, or a key longer than the 20
+// characters of xxNO.NoCode, gives an empty key and the reason: the order fails alike on
+// every database (SQLite would store what the others refuse).
+struct TableNumberingKey {
+    QString key;
+    QString reason;
+};
+
+TableNumberingKey tableNumberingKey(double areaNo, double tblNo);
+
 // RTNODR: the ORDERI row number, the quantity returned, the user and the remark.
 struct ItemReturnBody {
     bool ok = false;

@@ -1,6 +1,5 @@
 // ORDERB: a batch of ordered items for one table, stored in one transaction, then printed.
 #include <QDateTime>
-#include <cmath>
 #include <vector>
 #include "core/numeric_text.h"
 #include "db/connection.h"
@@ -23,13 +22,6 @@ namespace {
 const QString kProcedure = QStringLiteral("fmTCPSrv_MsgOrdreB");
 // Sequence numbers drawn before giving up on finding a free order number.
 constexpr int kMaxNumberAttempts = 1000;
-
-QString twoDigits(double value) {
-    // A terminal may send any number: one beyond the 64-bit range is written out as it is
-    // instead of being converted (which would be undefined).
-    if (!(std::fabs(value) < 9.0e18)) return QString::number(value, 'f', 0);
-    return QString::number(static_cast<qint64>(value)).rightJustified(2, QLatin1Char('0'));
-}
 
 struct OpenOrder {
     qint64 rno = 0;
@@ -111,11 +103,12 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
                          nullptr, &failure))
             return request.fail(result, failure);
     } else {
-        const QString noCode = twoDigits(areaNo) + twoDigits(tblNo);
+        const TableNumberingKey noCode = tableNumberingKey(areaNo, tblNo);
+        if (noCode.key.isEmpty()) return request.fail(result, noCode.reason);
         bool taken = true;
         for (int attempt = 0; taken; ++attempt) {
             QString noStr;
-            if (attempt == kMaxNumberAttempts || !getXXNo(*db, noCode, orderNoBy, &order.tblSeq, &noStr)) {
+            if (attempt == kMaxNumberAttempts || !getXXNo(*db, noCode.key, orderNoBy, &order.tblSeq, &noStr)) {
                 showStatus(ctx.state(), QStringLiteral("自動編號程序錯誤"));
                 return false;
             }

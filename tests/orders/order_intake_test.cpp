@@ -88,6 +88,49 @@ TEST_P(OrderIntake, BadRequestsRollBackAndFailAfterTheAcknowledgement) {
     EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("fmTCPSrv_MsgOrdreB")));
 }
 
+TEST_P(OrderIntake, NumbersTooBigForTheirColumnsFailAlikeOnEveryDatabase) {
+    // ORDERH.AreaNo and TblNo are 32-bit integers and xxNO.NoCode holds 20 characters;
+    // SQLite would store what PostgreSQL refuses.
+    struct Case { const char* what; QString area, table; };
+    const Case cases[] = {
+        {"area number one past the integer range", QStringLiteral("2147483648"), QStringLiteral("1")},
+        {"area number one below it", QStringLiteral("-2147483649"), QStringLiteral("1")},
+        {"table number beyond 64 bits", QStringLiteral("1"), QStringLiteral("99999999999999999999")},
+        {"table number of 400 digits", QStringLiteral("1"), QString(400, u'9')},
+        {"numbering key of 22 characters", QStringLiteral("-2147483648"), QStringLiteral("-2147483648")},
+    };
+    for (const Case& c : cases) {
+        const QStringList replies = srv.exchange(orderRequest(c.area, c.table, QStringLiteral("A1"), QStringLiteral("2"),
+                                                              QStringLiteral("180"), {kChicken}));
+        ASSERT_EQ(replies.size(), 2) << c.what;
+        EXPECT_EQ(replies[0], kAck) << c.what;
+        EXPECT_EQ(replies[1], QStringLiteral("VQ35ORDERB12000000")) << c.what;
+        EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERH")), QStringLiteral("0")) << c.what;
+        EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI")), QStringLiteral("0")) << c.what;
+        EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM xxNO WHERE NoBy = '20250102'")), QStringLiteral("0"))
+            << c.what;
+        EXPECT_EQ(srv.scalar(QStringLiteral("SELECT SeqCount FROM TBLINFO WHERE TblName = 'A1'")), QStringLiteral("0"))
+            << c.what;
+    }
+    EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("does not fit ORDERH.AreaNo/TblNo")));
+    EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("longer than 20 characters")));
+
+    // the largest numbers still fit: a key of exactly 20 characters
+    ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("2147483647"), QStringLiteral("2147483647"), QStringLiteral("A1"),
+                                        QStringLiteral("2"), QStringLiteral("180"), {kChicken})),
+              QStringList{kAck});
+    EXPECT_EQ(srv.rows(QStringLiteral("SELECT OrderPID, AreaNo, TblNo FROM ORDERH")),
+              QStringList{QStringLiteral("A1-1|2147483647|2147483647")});
+    EXPECT_EQ(srv.scalar(QStringLiteral("SELECT NoCode FROM xxNO WHERE NoBy = '20250102'")),
+              QStringLiteral("21474836472147483647"));
+    // an open order takes further batches whatever numbers they carry: only a new order stores them
+    srv.nextSecond();
+    ASSERT_EQ(srv.exchange(orderRequest(QStringLiteral("1"), QString(30, u'9'), QStringLiteral("A1"), QStringLiteral("2"),
+                                        QStringLiteral("120"), {kSoup})),
+              QStringList{kAck});
+    EXPECT_EQ(srv.rows(QStringLiteral("SELECT OrderPID, OrderAmt FROM ORDERH")), QStringList{QStringLiteral("A1-1|300")});
+}
+
 TEST_P(OrderIntake, DatabaseFailureInsideTheTransactionRollsBack) {
     // a table the transaction writes is missing: the numbering table, or TBLINFO after it
     const QString tables[] = {QStringLiteral("xxNO"), QStringLiteral("TBLINFO")};
