@@ -1,43 +1,81 @@
 // Streaming client: fetches one large SELECT as a record stream while a second connection
 // sends small SELECTs, and reports the stream's time and the small requests' latency.
+// Plain blocking sockets and no copy of the stream's bytes, so the client costs as little
+// as the database's own command-line client writing to /dev/null.
 //   bench_stream PORT "SQL" "SMALL SQL" [PASSWORD]
 // Prints: stream_seconds, stream_bytes, records, probes, probe_p50_ms, probe_p99_ms.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-bool connectAndLogin(QTcpSocket& s, quint16 port, const QByteArray& password) {
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(5000)) return false;
-    s.write("VQ35TCPCNT00" + password + '\x03');
-    QByteArray reply;
-    while (!reply.endsWith('\x03')) {
-        if (!s.waitForReadyRead(10000)) return false;
-        reply += s.readAll();
-    }
-    return reply.startsWith("VQ35TCPCNT00");
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Reads up to the terminator without keeping the bytes; returns the byte count and the
-// last few bytes (the end marker).
-qint64 drainReply(QTcpSocket& s, QByteArray* tail) {
-    qint64 total = 0;
-    for (;;) {
-        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(600000)) return -1;
-        const QByteArray chunk = s.readAll();
-        total += chunk.size();
-        *tail = (*tail + chunk).right(64);
-        if (chunk.endsWith('\x03')) return total;
+bool sendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += size_t(n);
     }
+    return true;
+}
+
+// Reads one reply up to its terminator; returns its size (-1 when the connection ends) and
+// keeps its last bytes (the end marker) in `tail`.
+long long readReply(int fd, std::string* tail) {
+    static thread_local std::vector<char> buffer(256 * 1024);
+    long long total = 0;
+    tail->clear();
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        total += n;
+        const size_t keep = std::min<size_t>(size_t(n), 64);
+        tail->append(buffer.data() + n - keep, keep);
+        if (tail->size() > 128) tail->erase(0, tail->size() - 64);
+        if (buffer[size_t(n) - 1] == '\x03') return total;
+    }
+}
+
+int connectAndLogin(int port, const std::string& password) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string reply;
+    if (!sendAll(fd, "VQ35TCPCNT00" + password + '\x03') || readReply(fd, &reply) < 0 ||
+        reply.find("TCPCNT00") == std::string::npos) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -49,18 +87,18 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: bench_stream PORT \"SQL\" \"SMALL SQL\" [PASSWORD]\n");
         return 2;
     }
-    const quint16 port = quint16(atoi(argv[1]));
-    const QByteArray sql = argv[2];
-    const QByteArray small = argv[3];
-    const QByteArray password = argc > 4 ? QByteArray(argv[4]) : QByteArray("4826");
+    const int port = std::atoi(argv[1]);
+    const std::string sql = argv[2];
+    const std::string small = argv[3];
+    const std::string password = argc > 4 ? argv[4] : "4826";
 
-    QTcpSocket stream;
-    if (!connectAndLogin(stream, port, password)) {
+    const int stream = connectAndLogin(port, password);
+    const int probe = connectAndLogin(port, password);
+    if (stream < 0 || probe < 0) {
         std::fprintf(stderr, "cannot log in on port %d\n", port);
         return 1;
     }
@@ -69,36 +107,33 @@ int main(int argc, char** argv) {
     std::vector<double> probesMs;
     int probeFailures = 0;
     std::thread prober([&] {
-        QTcpSocket s;
-        if (!connectAndLogin(s, port, password)) {
-            ++probeFailures;
-            return;
-        }
+        std::string tail;
         while (streaming.load()) {
-            QElapsedTimer t;
-            t.start();
-            s.write("VQ35SELECT00" + small + '\x03');
-            QByteArray tail;
-            if (drainReply(s, &tail) < 0 || !tail.contains("RECORD_")) ++probeFailures;
-            probesMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            QThread::msleep(20);
+            const Clock::time_point start = Clock::now();
+            if (!sendAll(probe, "VQ35SELECT00" + small + '\x03') || readReply(probe, &tail) < 0) {
+                ++probeFailures;
+                return;
+            }
+            if (tail.find("RECORD_") == std::string::npos) ++probeFailures;
+            probesMs.push_back(msSince(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
 
-    QElapsedTimer timer;
-    timer.start();
-    stream.write("VQ35SELECT00" + sql + '\x03');
-    QByteArray tail;
-    const qint64 bytes = drainReply(stream, &tail);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const Clock::time_point start = Clock::now();
+    std::string tail;
+    const long long bytes = sendAll(stream, "VQ35SELECT00" + sql + '\x03') ? readReply(stream, &tail) : -1;
+    const double seconds = msSince(start) / 1000;
     streaming.store(false);
     prober.join();
 
-    const qsizetype marker = tail.lastIndexOf("RECORD_");
-    const QByteArray records = marker < 0 ? QByteArray("?") : tail.mid(marker + 7).chopped(1);
+    const size_t marker = tail.rfind("RECORD_");
+    const std::string records = marker == std::string::npos ? "?" : tail.substr(marker + 7, tail.size() - marker - 8);
     std::printf("stream_seconds=%.3f stream_bytes=%lld records=%s probes=%zu probe_failures=%d "
                 "probe_p50_ms=%.2f probe_p99_ms=%.2f\n",
-                seconds, static_cast<long long>(bytes), records.constData(), probesMs.size(), probeFailures,
-                percentile(probesMs, 0.50), percentile(probesMs, 0.99));
+                seconds, bytes, records.c_str(), probesMs.size(), probeFailures, percentile(probesMs, 0.50),
+                percentile(probesMs, 0.99));
+    ::close(stream);
+    ::close(probe);
     return bytes < 0 ? 1 : 0;
 }
