@@ -309,11 +309,13 @@ CREATE TABLE ORDERI (
 CREATE INDEX IX_ORDERI_OrderPID_OrderTime ON ORDERI (OrderPID, OrderTime);
 CREATE INDEX IX_ORDERI_TblName ON ORDERI (TblName);
 
--- Ids of the journaled order and return requests whose batch is stored (written in the
--- batch's transaction; a replay at start looks here first). Kept for 31 days.
+-- Ids of the journaled order and return requests whose batch is stored, with the batch
+-- (written in the batch's transaction; a replay at start looks here first). Kept for 31 days.
 CREATE TABLE ORDERREQ (
   ReqID       varchar(40) NOT NULL PRIMARY KEY,
-  ReqDate     varchar(10)
+  ReqDate     varchar(10),
+  OrderPID    varchar(60),
+  OrderTime   varchar(8)
 );
 
 -- Purchase orders of the stores (header).

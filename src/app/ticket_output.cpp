@@ -5,6 +5,7 @@
 #include "core/printer_board.h"
 #include "db/db_session.h"
 #include "db/write_lock.h"
+#include "orders/intake_journal.h"
 #include "printing/print_forms.h"
 #include "printing/print_routes.h"
 #include "printing/print_settings.h"
@@ -74,6 +75,10 @@ TicketOutput::TicketOutput(Runtime& runtime)
         *error = failure.description;
         return false;
     });
+    // A journaled order is done once its tickets are in the spool, before they print.
+    p.sink.setSettle([this](const QStringList& requests) {
+        if (IntakeJournal* journal = runtime_.intakeJournal()) journal->finish(requests);
+    });
     runtime_.setPrintForms(&p.forms);
     runtime_.setTickets(&p.sink);
 }
@@ -89,7 +94,8 @@ void TicketOutput::resume(std::shared_ptr<const ServiceSnapshot> service) {
         std::lock_guard lock(parts_->serviceMutex);
         parts_->resumeService = std::move(service);
     }
-    parts_->sink.resume();
+    IntakeJournal* journal = runtime_.intakeJournal();
+    parts_->sink.resume(journal ? journal->openIds() : QSet<QString>());
 }
 
 bool TicketOutput::drain(int timeoutMs) { return parts_->sink.stop(timeoutMs); }

@@ -16,7 +16,9 @@ public:
     ~TicketOutput();
 
     // Queues the tickets an earlier run left in the spool; called once the service's
-    // database is open (`service`), before anything new is printed.
+    // database is open (`service`), before anything new is printed and before the intake
+    // journal is replayed (the tickets of the requests it still holds open are dropped: the
+    // replay prints those batches again).
     void resume(std::shared_ptr<const ServiceSnapshot> service);
     // Waits at most timeoutMs in total for the tickets on their way; false when some are
     // left (they stay in the spool).

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include "cli/reply_view.h"
 #include "cli/request_line.h"
+#include "cli/spool_view.h"
 #include "cli/wire_session.h"
 #ifdef TCPSRV_CLI_READLINE
 #include <readline/history.h>
@@ -25,6 +26,7 @@ namespace {
 const char* kUsage =
     "Usage: tcpsrv-cli [options] [REQUEST...]\n"
     "       tcpsrv-cli [options] status\n"
+    "       tcpsrv-cli [--home DIR] spool\n"
     "A hand client of tcpsrv. Requests come from the arguments (one request each), else from\n"
     "standard input (one a line), else from an interactive prompt.\n\n"
     "A request is TYPE[:SC] [BODY], the type in any case, SC the sub-code (default 00), e.g.\n"
@@ -42,9 +44,13 @@ const char* kUsage =
     "  --linger MS        after an ORDERB or RTNODR acknowledgement, milliseconds to wait\n"
     "                     for a failure reply (default 1500)\n"
     "  --raw              print replies as they came (decoded), without splitting them\n"
+    "  --home DIR         the program folder whose spool `spool` shows (default .)\n"
     "  --help             show this text\n\n"
     "Exit status: 0 every reply succeeded, 1 a request failed, 2 usage, 3 no connection\n"
-    "or no reply, 4 login refused.\n";
+    "or no reply, 4 login refused.\n\n"
+    "spool shows the tickets waiting in the ticket spool of the server whose program folder is\n"
+    "DIR (default: the current folder), per destination the count and the oldest; it reads the\n"
+    "folder and needs no connection.\n";
 
 enum Status { kOk = 0, kRequestFailed = 1, kBadUsage = 2, kNoConnection = 3, kLoginRefused = 4 };
 
@@ -58,6 +64,7 @@ struct Options {
     int timeoutMs = 30000;
     int lingerMs = 1500;
     bool raw = false;
+    QString home = QStringLiteral(".");
     QStringList requests;
 };
 
@@ -90,6 +97,7 @@ bool parseOptions(const QStringList& args, Options* o, int* status) {
         else if (a == QLatin1String("--timeout")) ok = value(&v) && (o->timeoutMs = v.toInt() * 1000) > 0;
         else if (a == QLatin1String("--linger")) ok = value(&v) && (o->lingerMs = v.toInt()) >= 0;
         else if (a == QLatin1String("--raw")) o->raw = true;
+        else if (a == QLatin1String("--home")) ok = value(&o->home);
         else if (a.startsWith(QLatin1String("--"))) ok = false;
         else o->requests << a;
         if (!ok) {
@@ -238,6 +246,10 @@ int main(int argc, char** argv) {
     int status = kOk;
     if (!parseOptions(app.arguments(), &options, &status)) return status;
 
+    if (options.requests == QStringList{QStringLiteral("spool")}) {
+        print(spoolView(options.home, QDateTime::currentDateTime()));
+        return kOk;
+    }
     Client client(options);
     if (const int opened = client.open(); opened != kOk) return opened;
     if (options.requests == QStringList{QStringLiteral("status")}) return client.status();

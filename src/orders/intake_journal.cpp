@@ -127,17 +127,28 @@ bool IntakeJournal::append(const IntakeEntry& entry) {
     return waitDurable(lock, seq);
 }
 
-void IntakeJournal::finish(const QString& id, bool committed) {
+void IntakeJournal::finish(const QStringList& ids) {
     std::unique_lock lock(mutex_);
-    const auto it = openById_.find(id);
-    if (it == openById_.end()) return;
-    open_.erase(*it);
-    openById_.erase(it);
-    if (fd_ < 0) return;
+    QByteArray lines;
+    for (const QString& id : ids) {
+        const auto it = openById_.find(id);
+        if (it == openById_.end()) continue;
+        open_.erase(*it);
+        openById_.erase(it);
+        lines += "D\t" + id.toUtf8() + '\n';
+    }
+    if (fd_ < 0 || lines.isEmpty()) return;
     quint64 seq = 0;
-    if (!writeLocked("D\t" + id.toUtf8() + '\n', &seq)) return;
-    if (!committed) waitDurable(lock, seq);
+    if (!writeLocked(lines, &seq)) return;
+    waitDurable(lock, seq);
     compactLocked();
+}
+
+QSet<QString> IntakeJournal::openIds() const {
+    std::lock_guard lock(mutex_);
+    QSet<QString> ids;
+    for (const auto& [key, entry] : open_) ids.insert(entry.id);
+    return ids;
 }
 
 size_t IntakeJournal::openEntries() const {

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <vector>
 #include "core/failure.h"
 
@@ -54,10 +56,15 @@ public:
     // write it (the journal then turns itself off and says so in the error log; requests
     // go on without it).
     bool append(const IntakeEntry& entry);
-    // Marks the entry done. A committed batch carries its id in the database, so its marker
-    // need not wait for the disk; a failed request's marker does, so a replay cannot store
-    // what the terminal was told had failed.
-    void finish(const QString& id, bool committed);
+    // Marks entries done and returns once the markers are on disk (one sync for all of them).
+    // A stored batch is done once its tickets are durable in the spool, before any of them is
+    // delivered, so a replay reprints exactly the batches whose tickets may be missing; a
+    // failed request is done before its failure reply, so a replay cannot store what the
+    // terminal was told had failed.
+    void finish(const QStringList& ids);
+    void finish(const QString& id) { finish(QStringList{id}); }
+    // The ids of the entries not yet done (at start, before anything new: the last run's).
+    QSet<QString> openIds() const;
 
     // For tests and the console: entries not yet done, and the file's size in bytes.
     size_t openEntries() const;

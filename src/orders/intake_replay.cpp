@@ -6,6 +6,8 @@
 #include "db/db_session.h"
 #include "orders/intake_journal.h"
 #include "orders/intake_requests.h"
+#include "orders/order_request.h"
+#include "printing/print_routes.h"
 
 namespace tcpsrv {
 namespace {
@@ -42,6 +44,25 @@ bool runEntry(const IntakeEntry& entry, RequestHandler handler, Runtime& runtime
     return false;
 }
 
+// A batch the last run stored, whose tickets may not have reached the spool: they are built
+// and handed over again (the spool dropped the ones it held at start).
+void reprintEntry(const IntakeEntry& entry, const StoredRequest& batch, Runtime& runtime, DbSession& session,
+                  const std::shared_ptr<const ServiceSnapshot>& service) {
+    ReplySink nowhere([](QByteArray) {});
+    RequestContext ctx{entry.slot, entry.peer, entry.subCode, nowhere, session, runtime, runtime.config(), service, &entry};
+    OrderRequest request(ctx, kProcedure);
+    QString result;
+    if (!request.open(entry.type, QString(), entry.body, result)) return;
+    request.takeStored();
+    const bool isReturn = entry.type == QLatin1String("RTNODR");
+    request.print([&](PrintContext& print) {
+        if (isReturn)
+            printReturnBatch(print, batch.orderPID, batch.orderTime);
+        else
+            printOrderBatch(print, batch.orderPID, batch.orderTime);
+    });
+}
+
 }  // namespace
 
 bool replayIntakeJournal(IntakeJournal& journal, Runtime& runtime, const std::shared_ptr<const ServiceSnapshot>& service,
@@ -57,16 +78,24 @@ bool replayIntakeJournal(IntakeJournal& journal, Runtime& runtime, const std::sh
     }
     const std::vector<IntakeEntry> entries = journal.takeRecovered();
     for (const IntakeEntry& entry : entries) {
-        bool stored = false;
-        if (!intakeRequestStored(*db, entry.id, &stored, &failure)) {
+        StoredRequest stored;
+        if (!findIntakeRequest(*db, entry.id, &stored, &failure)) {
             // Unknown outcome: the entry stays open and is tried again at the next start.
             ErrLog(kProcedure, failure);
             logReplay(entry, QStringLiteral("not settled: ") + failure.description);
             continue;
         }
-        if (stored) {
-            journal.finish(entry.id, true);
+        if (stored.stored && stored.orderPID.isEmpty()) {
+            // Kept by an earlier version, without its batch: nothing to print again.
+            journal.finish(entry.id);
             logReplay(entry, QStringLiteral("already stored"));
+            continue;
+        }
+        if (stored.stored) {
+            reprintEntry(entry, stored, runtime, session, service);
+            logReplay(entry, QStringLiteral("already stored, tickets printed again"));
+            db = session.main(&failure);
+            if (!db) return true;
             continue;
         }
         const RequestHandler handler = handlerOf(table, entry.type);
@@ -79,7 +108,7 @@ bool replayIntakeJournal(IntakeJournal& journal, Runtime& runtime, const std::sh
                 logReplay(entry, QStringLiteral("kept for the next start"));
                 return true;
             }
-            journal.finish(entry.id, false);
+            journal.finish(entry.id);
             logReplay(entry, QStringLiteral("failed"));
         }
         db = session.main(&failure);

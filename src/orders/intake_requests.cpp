@@ -9,29 +9,45 @@ namespace {
 
 QString dayText(const QDate& day) { return day.toString(QStringLiteral("yyyy/MM/dd")); }
 
+bool tableAnswers(DbConnection& db, const QString& columns) {
+    Failure missing;
+    auto probe = db.query(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ORDERREQ WHERE 1 = 0"), &missing);
+    if (!probe) return false;
+    finishResult(*probe);
+    return true;
+}
+
 }  // namespace
 
 bool ensureIntakeRequestTable(DbConnection& db, Failure* failure) {
-    Failure missing;
-    if (auto probe = db.query(QStringLiteral("SELECT ReqID FROM ORDERREQ WHERE 1 = 0"), &missing)) {
-        finishResult(*probe);
-        return true;
-    }
-    return db.execute(QStringLiteral("CREATE TABLE ORDERREQ (ReqID VARCHAR(40) NOT NULL PRIMARY KEY, ReqDate VARCHAR(10))"),
+    if (tableAnswers(db, QStringLiteral("ReqID, OrderPID, OrderTime"))) return true;
+    if (tableAnswers(db, QStringLiteral("ReqID")))
+        return db.execute(QStringLiteral("ALTER TABLE ORDERREQ ADD OrderPID VARCHAR(60)"), nullptr, failure) &&
+               db.execute(QStringLiteral("ALTER TABLE ORDERREQ ADD OrderTime VARCHAR(8)"), nullptr, failure);
+    return db.execute(QStringLiteral("CREATE TABLE ORDERREQ (ReqID VARCHAR(40) NOT NULL PRIMARY KEY, ReqDate VARCHAR(10), "
+                                     "OrderPID VARCHAR(60), OrderTime VARCHAR(8))"),
                       nullptr, failure);
 }
 
-bool recordIntakeRequest(DbConnection& db, const QString& id, const QDate& day, Failure* failure) {
-    return db.execute(QStringLiteral("INSERT INTO ORDERREQ (ReqID, ReqDate) VALUES (") + QuotStr(id) +
-                          QStringLiteral(", ") + QuotStr(dayText(day)) + QLatin1Char(')'),
+bool recordIntakeRequest(DbConnection& db, const QString& id, const QDate& day, const QString& orderPID,
+                         const QString& orderTime, Failure* failure) {
+    return db.execute(QStringLiteral("INSERT INTO ORDERREQ (ReqID, ReqDate, OrderPID, OrderTime) VALUES (") + QuotStr(id) +
+                          QStringLiteral(", ") + QuotStr(dayText(day)) + QStringLiteral(", ") + QuotStr(orderPID) +
+                          QStringLiteral(", ") + QuotStr(orderTime) + QLatin1Char(')'),
                       nullptr, failure);
 }
 
-bool intakeRequestStored(DbConnection& db, const QString& id, bool* stored, Failure* failure) {
-    auto result = db.query(QStringLiteral("SELECT ReqID FROM ORDERREQ WHERE ReqID = ") + QuotStr(id), failure);
+bool findIntakeRequest(DbConnection& db, const QString& id, StoredRequest* request, Failure* failure) {
+    auto result =
+        db.query(QStringLiteral("SELECT OrderPID, OrderTime FROM ORDERREQ WHERE ReqID = ") + QuotStr(id), failure);
     if (!result) return false;
-    *stored = result->next();
-    if (*stored) finishResult(*result);
+    *request = StoredRequest{};
+    request->stored = result->next();
+    if (request->stored) {
+        request->orderPID = result->text(0);
+        request->orderTime = result->text(1);
+        finishResult(*result);
+    }
     if (result->failure().isSet()) {
         *failure = result->failure();
         return false;

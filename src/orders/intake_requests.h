@@ -7,15 +7,25 @@ namespace tcpsrv {
 
 class DbConnection;
 
-// ORDERREQ: the id of every journaled order or return request whose batch was stored, written
-// in the batch's own transaction, so that a stored batch and its id cannot disagree. A replay
-// looks here before it stores a request again.
+// ORDERREQ: the id of every journaled order or return request whose batch was stored, with
+// the batch's order number and batch time, written in the batch's own transaction, so that a
+// stored batch and its id cannot disagree. A replay looks here before it stores a request
+// again, and prints the tickets of a stored batch whose tickets may not have been spooled.
 
-// Creates the table when the database lacks it (a database made before the journal).
+// What ORDERREQ knows of a request.
+struct StoredRequest {
+    bool stored = false;
+    QString orderPID;   // "" in a row written before the batch was kept with the id
+    QString orderTime;
+};
+
+// Creates the table when the database lacks it (a database made before the journal), and
+// adds the batch columns to a table made before them.
 bool ensureIntakeRequestTable(DbConnection& db, Failure* failure);
 // Inside the batch's transaction.
-bool recordIntakeRequest(DbConnection& db, const QString& id, const QDate& day, Failure* failure);
-bool intakeRequestStored(DbConnection& db, const QString& id, bool* stored, Failure* failure);
+bool recordIntakeRequest(DbConnection& db, const QString& id, const QDate& day, const QString& orderPID,
+                         const QString& orderTime, Failure* failure);
+bool findIntakeRequest(DbConnection& db, const QString& id, StoredRequest* request, Failure* failure);
 // Removes the ids of requests older than `days` days before `today`.
 bool pruneIntakeRequests(DbConnection& db, const QDate& today, int days, Failure* failure);
 

@@ -100,7 +100,7 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
                          QStringLiteral(" WHERE OPDate is NULL    AND OrderPID = ") + pid,
                      nullptr, &failure))
         return request.fail(result, failure);
-    if (!request.commit(transaction, &failure)) return request.fail(result, failure);
+    if (!request.commit(transaction, ordered.OrderPID, time, &failure)) return request.fail(result, failure);
 
     request.print([&](PrintContext& print) { printReturnBatch(print, ordered.OrderPID, time); });
     return true;

@@ -164,7 +164,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         items.push_back(std::move(item));
     }
     if (!addOrderItems(items, *db, kind)) return request.fail(result, QStringLiteral("ORDERI rows not written"));
-    if (!request.commit(transaction, &failure)) return request.fail(result, failure);
+    if (!request.commit(transaction, order.orderPID, batchTime, &failure)) return request.fail(result, failure);
 
     // Stored: from here on a problem is reported on the console and in the logs only, so the
     // terminal does not send the batch again. The tickets are built from the committed rows

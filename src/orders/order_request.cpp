@@ -1,5 +1,6 @@
 #include "orders/order_request.h"
 
+#include "core/crash_point.h"
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/parameters.h"
@@ -14,14 +15,21 @@ namespace tcpsrv {
 
 namespace {
 
-// Keeps the tickets of a batch built inside the tickets' transaction until it has committed.
+// Keeps the tickets of a batch built inside the tickets' transaction until it has committed;
+// each carries the journaled request that built it (`request`, "" for none).
 class HeldTickets final : public TicketSink {
 public:
-    explicit HeldTickets(TicketSink& sink) : sink_(sink) {}
+    HeldTickets(TicketSink& sink, const QString& request) : sink_(sink), request_(request) {}
     bool isPrinterInstalled(const QString& printer) override { return sink_.isPrinterInstalled(printer); }
     bool isPortReady(const PortRoute& port) override { return sink_.isPortReady(port); }
-    void deliver(RawTicket ticket) override { held_.emplace_back(std::move(ticket)); }
-    void deliver(PageJob job) override { held_.emplace_back(std::move(job)); }
+    void deliver(RawTicket ticket) override {
+        ticket.request = request_;
+        held_.emplace_back(std::move(ticket));
+    }
+    void deliver(PageJob job) override {
+        job.request = request_;
+        held_.emplace_back(std::move(job));
+    }
     bool marksOnDelivery() const override { return sink_.marksOnDelivery(); }
     // Hands the tickets on, in the order they were built.
     void release() {
@@ -31,6 +39,7 @@ public:
 
 private:
     TicketSink& sink_;
+    QString request_;
     std::vector<std::variant<RawTicket, PageJob>> held_;
 };
 
@@ -42,7 +51,7 @@ OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
 OrderRequest::~OrderRequest() {
     // A replayed request that failed is settled by the replay, which knows whether the
     // database could be reached.
-    if (journal_ && (committed_ || !ctx_.replay)) journal_->finish(entry_.id, committed_);
+    if (journal_ && !settledBySink_ && (committed_ || !ctx_.replay)) journal_->finish(entry_.id);
 }
 
 QDateTime OrderRequest::now() const {
@@ -83,10 +92,12 @@ void OrderRequest::lockTable(const QString& tblName) {
         write_.lockAll();
 }
 
-bool OrderRequest::commit(TransactionGuard& transaction, Failure* failure) {
-    if (journal_ && !recordIntakeRequest(*db_, entry_.id, now().date(), failure)) return false;
+bool OrderRequest::commit(TransactionGuard& transaction, const QString& orderPID, const QString& batchTime,
+                          Failure* failure) {
+    if (journal_ && !recordIntakeRequest(*db_, entry_.id, now().date(), orderPID, batchTime, failure)) return false;
     if (!transaction.commit(failure)) return false;
     committed_ = true;
+    crashPoint("committed");
     return true;
 }
 
@@ -115,12 +126,17 @@ void OrderRequest::print(const std::function<void(PrintContext&)>& tickets) {
     // The numbers the tickets draw and the marks they write are committed together, one
     // commit instead of one each, and the tickets leave once they are. Should that
     // transaction fail, they are built again with every number in a transaction of its own.
-    HeldTickets held(*sink);
+    const QString request = journal_ ? entry_.id : QString();
+    const auto handedOver = [&] {
+        if (journal_ && committed_) settledBySink_ = sink->settleWhenSpooled(request);
+    };
+    HeldTickets held(*sink, request);
     Failure failure;
     if (db_->begin(&failure)) {
         build(held);
         if (!db_->transactionFailed() && db_->commit(&failure)) {
             held.release();
+            handedOver();
             return;
         }
         Failure ignored;
@@ -128,7 +144,10 @@ void OrderRequest::print(const std::function<void(PrintContext&)>& tickets) {
         if (!failure.isSet()) failure = Failure{1, QStringLiteral("a statement of the tickets failed")};
     }
     ErrLog(procedure_, Failure{failure.number, failure.description + QStringLiteral(": tickets built again")});
-    build(*sink);
+    HeldTickets again(*sink, request);
+    build(again);
+    again.release();
+    handedOver();
 }
 
 }  // namespace tcpsrv

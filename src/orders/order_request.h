@@ -20,10 +20,11 @@ class TransactionGuard;
 // the write lock has been released but still in batch order.
 //
 // With the intake journal on, the request is made durable in the journal before the
-// acknowledgement goes out; its id is stored with the batch in the same transaction, and
-// the journal entry is marked done when the request object goes (committed or failed).
-// A request replayed from the journal at start is not acknowledged again and keeps the
-// time it arrived at.
+// acknowledgement goes out; its id is stored with the batch in the same transaction. The
+// journal entry is marked done once the batch's tickets are durable in the ticket spool
+// (the sink does it, before any of them prints), or when the request object goes (failed,
+// or nothing spooled). A request replayed from the journal at start is not acknowledged
+// again and keeps the time it arrived at.
 class OrderRequest {
 public:
     OrderRequest(RequestContext& ctx, const QString& procedure);
@@ -53,8 +54,11 @@ public:
     // The platform clock (a replayed request: the time it arrived): batch times.
     QDateTime now() const;
 
-    // Stores the request id with the batch (when journaled) and commits the transaction.
-    bool commit(TransactionGuard& transaction, Failure* failure);
+    // Stores the request id with the batch `orderPID` / `batchTime` (when journaled) and
+    // commits the transaction.
+    bool commit(TransactionGuard& transaction, const QString& orderPID, const QString& batchTime, Failure* failure);
+    // A replayed request whose batch an earlier run stored (its tickets are printed again).
+    void takeStored() { committed_ = true; }
 
     // A failure of the request: an error block (and a notice) under the handler's name; the
     // failure reply carries no reason. Returns false.
@@ -76,6 +80,7 @@ private:
     IntakeJournal* journal_ = nullptr;  // set while the request has an open journal entry
     IntakeEntry entry_;
     bool committed_ = false;
+    bool settledBySink_ = false;
 };
 
 }  // namespace tcpsrv

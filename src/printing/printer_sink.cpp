@@ -3,6 +3,7 @@
 #include <deque>
 #include <thread>
 #include "core/console.h"
+#include "core/crash_point.h"
 #include "core/logs.h"
 #include "core/printer_board.h"
 #include "core/server_state.h"
@@ -103,9 +104,12 @@ void PrinterSink::handOver(Ticket ticket) {
     if (spool_ && spool_->stage(*ticket)) {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            staged_.push_back(std::move(ticket));
+            staged_.push_back(Staged{std::move(ticket), {}});
             ++pending_;
-            if (!syncer_.joinable()) syncer_ = std::thread([this] { runSyncer(); });
+            if (!syncer_.joinable()) {
+                syncerRunning_ = true;
+                syncer_ = std::thread([this] { runSyncer(); });
+            }
             stagedWake_.notify_one();
             return;
         }
@@ -123,9 +127,10 @@ void PrinterSink::handOver(Ticket ticket) {
     reportQueue(lane, lock);
 }
 
-void PrinterSink::resume() {
+void PrinterSink::resume(const QSet<QString>& unsettled) {
     std::lock_guard order(handOver_);
     std::lock_guard lock(mutex_);
+    unsettled_ = unsettled;
     resumeLocked();
 }
 
@@ -133,27 +138,52 @@ void PrinterSink::resumeLocked() {
     if (resumed_ || !spool_) return;
     resumed_ = true;
     std::vector<SpooledTicket> left = spool_->load();
-    if (left.empty()) return;
+    int queued = 0, dropped = 0;
     for (SpooledTicket& t : left) {
+        const QString& request = t.kind == SpooledTicket::Kind::Raw ? t.raw.request : t.page.request;
+        if (!request.isEmpty() && unsettled_.contains(request)) {
+            spool_->remove(t);
+            ++dropped;
+            continue;
+        }
         Lane& lane = laneFor(t);
         if (board_) board_->handedOver(lane.shown, lane.kind);
         push(lane, std::make_shared<SpooledTicket>(std::move(t)));
+        ++queued;
     }
-    WriteLog(QStringLiteral("列印佇列: 上次未印完的單據 %1 張重新送印").arg(left.size()));
+    if (queued > 0) WriteLog(QStringLiteral("列印佇列: 上次未印完的單據 %1 張重新送印").arg(queued));
+    if (dropped > 0)
+        WriteLog(QStringLiteral("print queue: %1 tickets of unsettled requests dropped, their batches are printed again")
+                     .arg(dropped));
+}
+
+bool PrinterSink::settleWhenSpooled(const QString& request) {
+    if (!spool_ || !settle_) return false;
+    {
+        std::lock_guard order(handOver_);
+        std::lock_guard lock(mutex_);
+        // Behind the request's own tickets; with no syncer running they are all durable.
+        if (syncerRunning_) {
+            staged_.push_back(Staged{nullptr, request});
+            stagedWake_.notify_one();
+            return true;
+        }
+    }
+    settle_({request});
+    return true;
 }
 
 PrinterSink::Lane& PrinterSink::laneFor(const SpooledTicket& t) {
-    QString key, shown;
+    QString key;
+    const QString shown = spooledDestination(t);
     PrinterBoard::Kind kind = PrinterBoard::Kind::PagePrinter;
     if (t.kind == SpooledTicket::Kind::Raw) {
         const QString destination = t.raw.port.destination.key();
         key = destination.isEmpty() ? t.raw.port.name : destination;
-        shown = destination.isEmpty() ? t.raw.port.name : t.raw.port.name + QStringLiteral(" (") + destination + QLatin1Char(')');
         kind = t.raw.port.destination.kind == PortDestination::Kind::Tcp ? PrinterBoard::Kind::NetworkPrinter
                                                                          : PrinterBoard::Kind::Port;
     } else {
         key = QStringLiteral("page:") + t.page.printer;
-        shown = t.page.printer;
     }
     std::unique_ptr<Lane>& lane = lanes_[key];
     if (!lane) {
@@ -176,13 +206,32 @@ void PrinterSink::runSyncer() {
     std::unique_lock lock(mutex_);
     for (;;) {
         stagedWake_.wait(lock, [this] { return stopping_ || !staged_.empty(); });
-        if (staged_.empty()) return;
-        std::vector<Ticket> batch;
-        batch.swap(staged_);
+        if (staged_.empty()) {
+            syncerRunning_ = false;
+            return;
+        }
+        std::vector<Staged> staged;
+        staged.swap(staged_);
         lock.unlock();
+        std::vector<Ticket> batch;
         std::vector<quint64> ids;
-        for (const Ticket& t : batch) ids.push_back(t->id);
+        QStringList settles;
+        for (Staged& s : staged) {
+            if (s.ticket) {
+                ids.push_back(s.ticket->id);
+                batch.push_back(std::move(s.ticket));
+            } else {
+                settles << s.settles;
+            }
+        }
         spool_->commit(ids);
+        crashPoint("spooled");
+        // The requests are done before their tickets can print: a crash before that reprints
+        // their batches and drops these tickets at the next start, one after it prints these.
+        if (!settles.isEmpty() && settle_) {
+            settle_(settles);
+            crashPoint("settled");
+        }
         lock.lock();
         for (Ticket& t : batch) {
             Lane& lane = laneFor(*t);

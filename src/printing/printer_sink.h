@@ -1,5 +1,7 @@
 #pragma once
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +54,8 @@ public:
     // The backup of a port (none: nullopt) and of a page printer (none: "").
     using RawBackup = std::function<std::optional<PortRoute>(const QString& port)>;
     using PageBackup = std::function<QString(const QString& printer)>;
+    // Marks journaled requests done (durably) whose tickets have just become durable.
+    using Settle = std::function<void(const QStringList& requests)>;
 
     // A raw ticket that fails sets `state`'s StatusMsg. `printPage` delivers a page job.
     explicit PrinterSink(ServerState& state, PagePrinter printPage = printPageToSystem);
@@ -66,19 +70,24 @@ public:
     // Set: station tickets write their KPMark when delivered (marksOnDelivery()).
     void setMarkWriter(MarkWriter writer) { markWriter_ = std::move(writer); }
     void setBackups(RawBackup raw, PageBackup page);
+    // Set (with a spool): settleWhenSpooled() settles requests through it.
+    void setSettle(Settle settle) { settle_ = std::move(settle); }
     // Queue reports, warnings and give-ups are shown there (null: logs only).
     void setConsole(Console* console, const QString& title);
     // The clock of the times shown (when a ticket was handed over).
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
     // Queues the tickets the spool holds from an earlier run, before anything new; once.
-    void resume();
+    // Tickets of the `unsettled` requests (still open in the intake journal) are dropped:
+    // they were never delivered, and the replay prints their batch again.
+    void resume(const QSet<QString>& unsettled = {});
 
     bool isPrinterInstalled(const QString& printer) override;
     bool isPortReady(const PortRoute& port) override;
     void deliver(RawTicket ticket) override;
     void deliver(PageJob job) override;
     bool marksOnDelivery() const override { return bool(markWriter_); }
+    bool settleWhenSpooled(const QString& request) override;
 
     // Waits until every ticket handed over has left; false on time-out.
     bool waitIdle(int timeoutMs);
@@ -102,6 +111,12 @@ private:
     struct Lane;
     using Ticket = std::shared_ptr<SpooledTicket>;
     using Clock = std::chrono::steady_clock;
+    // A ticket written to the spool and waiting for the shared sync, or (no ticket) a request
+    // to settle once everything staged before it is durable.
+    struct Staged {
+        Ticket ticket;
+        QString settles;
+    };
 
     void handOver(Ticket ticket);
     void resumeLocked();
@@ -125,6 +140,8 @@ private:
     MarkWriter markWriter_;
     RawBackup rawBackup_;
     PageBackup pageBackup_;
+    Settle settle_;
+    QSet<QString> unsettled_;
     Console* console_ = nullptr;
     QString title_;
     std::function<QDateTime()> now_;
@@ -134,9 +151,10 @@ private:
     std::condition_variable idle_;
     std::map<QString, std::unique_ptr<Lane>> lanes_;
     // Tickets written to the spool and waiting for its shared sync before they are queued.
-    std::vector<Ticket> staged_;
+    std::vector<Staged> staged_;
     std::condition_variable stagedWake_;
     std::thread syncer_;
+    bool syncerRunning_ = false;
     long pending_ = 0;
     bool resumed_ = false;
     bool stopping_ = false;

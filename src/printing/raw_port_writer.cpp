@@ -114,6 +114,14 @@ public:
         return true;
     }
 
+    // A file destination holds the ticket only once it is on disk: a ticket leaves the spool
+    // after this, so a crash of the machine cannot lose it in between.
+    bool sync(QString* error) {
+        if (d_.kind != PortDestination::Kind::File || fd_ < 0 || ::fdatasync(fd_) == 0) return true;
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+
     void close() {
         if (socket_) {
             socket_->disconnectFromHost();
@@ -155,7 +163,7 @@ bool tryWriteRawTicket(const RawTicket& ticket, QString* status, QString* reason
     const int initWaitMs = ticket.port.initWaitMs;
     for (QDeadlineTimer wait(initWaitMs > 0 ? initWaitMs : 0); ok && !wait.hasExpired();)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(wait.remainingTime(), kSliceMs)));
-    ok = ok && port.write(ticket.body, reason);
+    ok = ok && port.write(ticket.body, reason) && port.sync(reason);
     port.close();
     if (!ok) *status = QStringLiteral("列印錯誤-> ") + ticket.port.name;
     return ok;

@@ -31,6 +31,7 @@ struct RawTicket {
     QByteArray init;
     QByteArray body;
     std::optional<SlipMark> mark;  // a station ticket
+    QString request;  // the journaled order or return request that built it ("" for none)
 };
 
 // A finished page document for a named printer. `baseFont` is the load font of the print
@@ -40,6 +41,7 @@ struct PageJob {
     QString baseFont;
     PageDocument document;
     std::optional<SlipMark> mark;  // a station slip document
+    QString request;  // as for a raw ticket
 };
 
 // Where finished tickets go. The ticket procedures read their rows, build the ticket with
@@ -59,6 +61,14 @@ public:
     // True when the sink writes the KPMark of station tickets itself, once they are
     // delivered (SlipMark); otherwise the station procedures write it when they hand over.
     virtual bool marksOnDelivery() const { return false; }
+
+    // Once the tickets handed over so far are durable, before any of them is delivered, the
+    // sink settles the journaled request `request` (marks it done in the intake journal).
+    // False when the sink keeps no spool: the caller settles it.
+    virtual bool settleWhenSpooled(const QString& request) {
+        (void)request;
+        return false;
+    }
 
     // Held by a stored batch while it builds and hands over its tickets. A request takes its
     // turn before it lets the next writer in, so the tickets of the batches reach every

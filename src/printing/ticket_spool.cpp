@@ -78,6 +78,12 @@ void readMark(QDataStream& in, std::optional<SlipMark>* mark) {
 
 }  // namespace
 
+QString spooledDestination(const SpooledTicket& t) {
+    if (t.kind == SpooledTicket::Kind::Page) return t.page.printer;
+    const QString destination = t.raw.port.destination.key();
+    return destination.isEmpty() ? t.raw.port.name : t.raw.port.name + QStringLiteral(" (") + destination + QLatin1Char(')');
+}
+
 QByteArray spooledTicketBytes(const SpooledTicket& t) {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
@@ -88,10 +94,12 @@ QByteArray spooledTicketBytes(const SpooledTicket& t) {
         out << t.raw.procedure << t.raw.port.name << qint32(d.kind) << d.path << d.host << d.port
             << qint32(t.raw.port.initWaitMs) << t.raw.init << t.raw.body;
         writeMark(out, t.raw.mark);
+        out << t.raw.request;
     } else {
         out << t.page.printer << t.page.baseFont;
         writeDocument(out, t.page.document);
         writeMark(out, t.page.mark);
+        out << t.page.request;
     }
     return kMagic + hashOf(payload) + payload;
 }
@@ -115,11 +123,13 @@ bool parseSpooledTicket(const QByteArray& bytes, SpooledTicket* t) {
         d.kind = PortDestination::Kind(destination);
         t->raw.port.initWaitMs = initWait;
         readMark(in, &t->raw.mark);
+        if (!in.atEnd()) in >> t->raw.request;  // absent in a file of an earlier version
     } else if (kind == qint32(SpooledTicket::Kind::Page)) {
         t->kind = SpooledTicket::Kind::Page;
         in >> t->page.printer >> t->page.baseFont;
         if (!readDocument(in, &t->page.document, 0)) return false;
         readMark(in, &t->page.mark);
+        if (!in.atEnd()) in >> t->page.request;
     } else {
         return false;
     }

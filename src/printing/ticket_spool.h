@@ -63,6 +63,10 @@ private:
     quint64 nextId_ = 1;
 };
 
+// Where a ticket goes, as the console shows it: "COM2 (tcp://bar:9100)", "LPT1" (a port
+// without a destination), or the page printer's name.
+QString spooledDestination(const SpooledTicket& ticket);
+
 // The file contents of a spooled ticket, and back (false for a damaged file).
 QByteArray spooledTicketBytes(const SpooledTicket& ticket);
 bool parseSpooledTicket(const QByteArray& bytes, SpooledTicket* ticket);

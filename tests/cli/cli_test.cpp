@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include "reserved_port.h"
 #include "server_process.h"
 #include "temp_home.h"
 
@@ -117,8 +118,9 @@ TEST_F(CliTest, StatusAndLogin) {
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("VQ35ECHOSV00000000127.0.0.1\n"));
 
-    const CliRun closed = cli({QStringLiteral("--port"), QString::number(ServerProcess::freePort()), QStringLiteral("--no-login"),
-                               QStringLiteral("ECHOSV")});
+    const ReservedPort nobody;  // held, so no other test's server can be there
+    const CliRun closed =
+        cli({QStringLiteral("--port"), QString::number(nobody.port()), QStringLiteral("--no-login"), QStringLiteral("ECHOSV")});
     EXPECT_EQ(closed.status, 3);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "pg_env.h"
+#include "reserved_port.h"
 #include "server_process.h"
 #include "wire_client.h"
 
@@ -100,10 +101,10 @@ TEST(ServiceTest, ACloseWithEverySlotBusyLeavesTheOthersConnected) {
 
 TEST(ServiceTest, UnreachableDatabaseKeepsThePortClosedAndHidesThePassword) {
     TempHome home;
-    const int deadPort = ServerProcess::freePort();
+    const ReservedPort deadPort;  // held, so no other test can answer in its place
     home.setIni(QStringLiteral("PARAM"), QStringLiteral("GCNT"),
                 QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Initial Catalog=x;User ID=u;Password=s3cret")
-                    .arg(deadPort));
+                    .arg(deadPort.port()));
     ServerProcess server(home);
     ASSERT_TRUE(server.launch());
     EXPECT_FALSE(server.waitListening(3000));

@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
-#include <mutex>
 #include <thread>
+#include "order_burst.h"
 #include "order_lines.h"
 #include "order_server.h"
 #include "orders/intake_journal.h"
@@ -58,8 +57,8 @@ TEST_F(JournalFile, OpenEntriesSurviveInOrderDoneOnesAndATornTailDoNot) {
         ASSERT_TRUE(journal.open(path, &failure)) << failure.description.toStdString();
         EXPECT_TRUE(journal.takeRecovered().empty());
         for (const char* id : {"a", "b", "c", "d"}) ASSERT_TRUE(journal.append(entry(QString::fromLatin1(id), body)));
-        journal.finish(QStringLiteral("b"), true);
-        journal.finish(QStringLiteral("d"), false);
+        journal.finish(QStringLiteral("b"));
+        journal.finish(QStringLiteral("d"));
         EXPECT_EQ(journal.openEntries(), 2u);
     }
     // A crash while the next entry was being written leaves half a line.
@@ -76,8 +75,8 @@ TEST_F(JournalFile, OpenEntriesSurviveInOrderDoneOnesAndATornTailDoNot) {
     // The file now holds the open entries only, so appending goes on after whole lines.
     EXPECT_EQ(readAll(path), tcpsrv::intakeEntryLine(recovered[0]) + tcpsrv::intakeEntryLine(recovered[1]));
     ASSERT_TRUE(journal.append(entry(QStringLiteral("f"), body)));
-    journal.finish(QStringLiteral("a"), true);
-    journal.finish(QStringLiteral("c"), true);
+    journal.finish(QStringLiteral("a"));
+    journal.finish(QStringLiteral("c"));
     EXPECT_EQ(journal.openEntries(), 1u);
 }
 
@@ -113,7 +112,7 @@ TEST_F(JournalFile, EmptiedOnceEverythingIsDone) {
     const QString body(2000, QLatin1Char('x'));
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(journal.append(entry(QString::number(i), body)));
-        journal.finish(QString::number(i), i % 2 == 0);
+        journal.finish(QString::number(i));
     }
     EXPECT_LT(journal.fileSize(), 256 * 1024) << "emptied on the way";
     EXPECT_EQ(QFileInfo(path).size(), journal.fileSize());
@@ -134,7 +133,7 @@ TEST_F(JournalFile, ConcurrentWritersShareTheSyncAndLoseNothing) {
                 const QString id = QStringLiteral("%1-%2").arg(t).arg(i);
                 if (!journal.append(entry(id, id))) ++failed;
                 // every fourth stays open, as if the server died before storing it
-                if (i % 4) journal.finish(id, i % 3 == 0);
+                if (i % 4) journal.finish(id);
             }
         });
     for (auto& th : threads) th.join();
@@ -251,36 +250,12 @@ TEST_P(IntakeJournalServer, ARequestAnsweredWithAFailureIsNotReplayed) {
 
 TEST_P(IntakeJournalServer, EveryAcknowledgedOrderSurvivesAKillDuringABurst) {
     constexpr int kTerminals = 8, kItems = 3, kAcksBeforeKill = 120;
-    std::mutex mutex;
-    QStringList acknowledged;
-    std::atomic<int> acks{0};
-    std::atomic<bool> failureReply{false};
-    const int port = srv.server.port();
-    std::vector<std::thread> terminals;
-    for (int t = 0; t < kTerminals; ++t)
-        terminals.emplace_back([&, t] {
-            WireClient c;
-            if (!c.connectTo(port) || !c.login().startsWith(QStringLiteral("VQ35TCPCNT00"))) return;
-            for (int n = 0;; ++n) {
-                const QString tblName = QStringLiteral("K%1-%2").arg(t).arg(n);
-                c.send(QStringLiteral("VQ35ORDERB00") + orderBody(tblName, kItems));
-                QString reply = c.readReply(20000);
-                if (reply.startsWith(QStringLiteral("VQ35ORDERB12"))) {
-                    failureReply = true;
-                    reply = c.readReply(20000);
-                }
-                if (reply != kAck) return;  // the server is gone
-                std::lock_guard lock(mutex);
-                acknowledged << tblName;
-                ++acks;
-            }
-        });
-    for (int waited = 0; acks < kAcksBeforeKill && waited < 60000; waited += 5) QThread::msleep(5);
-    srv.server.process().kill();
-    srv.server.process().waitForFinished(5000);
-    for (auto& th : terminals) th.join();
-    ASSERT_GE(acks.load(), kAcksBeforeKill);
-    EXPECT_FALSE(failureReply.load());
+    const OrderBurst burst = orderBurstThenKill(srv, kTerminals, kAcksBeforeKill, [](const QString& tblName) {
+        return QStringLiteral("VQ35ORDERB00") + orderBody(tblName, kItems);
+    });
+    const QStringList& acknowledged = burst.acknowledged;
+    ASSERT_GE(acknowledged.size(), kAcksBeforeKill);
+    EXPECT_FALSE(burst.failureReply);
 
     restart(false);
     const QMap<QString, int> stored = ordersByTable();

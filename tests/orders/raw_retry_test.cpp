@@ -1,9 +1,6 @@
 // A network receipt printer that refuses connections for a while: its tickets are tried
 // again and reach it in order, once each, while another printer prints on.
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include "loopback_printer.h"
 #include "order_lines.h"
 #include "order_server.h"
 
@@ -17,13 +14,14 @@ protected:
                 {QStringLiteral("KPrintList"), QStringLiteral("Y")}};
     }
     void beforeLaunch() override {
-        printerPort = ServerProcess::freePort();
-        srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("COM3"), QStringLiteral("tcp://127.0.0.1:%1").arg(printerPort));
+        srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("COM3"),
+                        QStringLiteral("tcp://127.0.0.1:%1").arg(printerPort.port()));
         srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryFirstMs"), QStringLiteral("50"));
         srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryLongestMs"), QStringLiteral("200"));
     }
 
-    int printerPort = 0;
+    // Held for the test's life: refused until the printer listens on it.
+    ReservedPort printerPort;
 };
 
 const ItemLine kRice{QStringLiteral("滷肉飯"), QStringLiteral("NM"), QStringLiteral("60"), QStringLiteral("1"),
@@ -42,23 +40,9 @@ TEST_P(RawRetry, ARefusingPrinterGetsEveryTicketInOrderOnceItAccepts) {
     const QByteArray kitchen = srv.portOutput(QStringLiteral("lpt1.out"), 3);
     EXPECT_EQ(kitchen.count(QByteArray("\x1Bi\x01", 3)), 3);
 
-    QTcpServer printer;
-    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, quint16(printerPort)));
-    QList<QByteArray> tickets;
-    QElapsedTimer timer;
-    timer.start();
-    while (tickets.size() < tables.size() && timer.elapsed() < 20000) {
-        if (!printer.hasPendingConnections() && !printer.waitForNewConnection(200)) continue;
-        QTcpSocket* c = printer.nextPendingConnection();
-        QByteArray bytes;
-        // The server closes the connection after the ticket.
-        do {
-            bytes += c->readAll();
-        } while (c->waitForReadyRead(5000));
-        bytes += c->readAll();
-        tickets << bytes;
-        delete c;
-    }
+    LoopbackPrinter printer(printerPort);
+    ASSERT_TRUE(printer.listening);
+    const QList<QByteArray> tickets = printer.receive(int(tables.size()));
     ASSERT_EQ(tickets.size(), tables.size());
     for (int i = 0; i < tables.size(); ++i) {
         EXPECT_TRUE(tickets[i].contains((tables[i] + QStringLiteral(" - ")).toLatin1())) << i;
@@ -66,7 +50,7 @@ TEST_P(RawRetry, ARefusingPrinterGetsEveryTicketInOrderOnceItAccepts) {
             if (j != i) EXPECT_FALSE(tickets[i].contains((tables[j] + QStringLiteral(" - ")).toLatin1())) << i << j;
     }
     // Nothing more arrives: every ticket was delivered once.
-    EXPECT_FALSE(printer.hasPendingConnections() || printer.waitForNewConnection(500));
+    EXPECT_FALSE(printer.more());
     EXPECT_TRUE(srv.home.readFile(QStringLiteral("tcpsrv.LOG")).contains("ticket for COM3 printed at attempt"));
 }
 
@@ -84,7 +68,7 @@ TEST_P(RawRetry, AStopDoesNotWaitForADeadPrinter) {
     EXPECT_EQ(srv.server.process().exitStatus(), QProcess::NormalExit);
     // The tickets still waiting are named in the activity log and stay in the spool.
     const QString log = srv.home.readText(QStringLiteral("tcpsrv.LOG"));
-    EXPECT_TRUE(log.contains(QStringLiteral("列印未完成, 程式結束:COM3 (tcp://127.0.0.1:%1) [2]").arg(printerPort)))
+    EXPECT_TRUE(log.contains(QStringLiteral("列印未完成, 程式結束:COM3 (tcp://127.0.0.1:%1) [2]").arg(printerPort.port())))
         << log.toStdString();
 }
 

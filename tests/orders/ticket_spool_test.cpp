@@ -3,9 +3,9 @@
 // printer's tickets go to its backup with the main printer's name on them.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QProcess>
 #include <QThread>
+#include "loopback_printer.h"
 #include "order_lines.h"
 #include "order_server.h"
 
@@ -15,45 +15,14 @@ const ItemLine kNoodles{QStringLiteral("牛肉麵"), QStringLiteral("NM"), QStri
                         QStringLiteral("120")};
 const QString kMarks = QStringLiteral("SELECT TblName, KPMark FROM ORDERI ORDER BY RNo");
 
-// A network receipt printer on a loopback port: each connection is one ticket.
-class LoopbackPrinter {
-public:
-    explicit LoopbackPrinter(int port) { listening = server_.listen(QHostAddress::LocalHost, quint16(port)); }
-
-    // The next `n` tickets (fewer when none arrives for 20 s).
-    QList<QByteArray> receive(int n) {
-        QList<QByteArray> tickets;
-        QElapsedTimer quiet;
-        quiet.start();
-        while (tickets.size() < n && quiet.elapsed() < 20000) {
-            if (!server_.hasPendingConnections() && !server_.waitForNewConnection(200)) continue;
-            std::unique_ptr<QTcpSocket> c(server_.nextPendingConnection());
-            QByteArray bytes;
-            do {
-                bytes += c->readAll();
-            } while (c->waitForReadyRead(5000));
-            tickets << bytes + c->readAll();
-            quiet.restart();
-        }
-        return tickets;
-    }
-    // True when another ticket arrives within half a second.
-    bool more() { return server_.hasPendingConnections() || server_.waitForNewConnection(500); }
-
-    bool listening = false;
-
-private:
-    QTcpServer server_;
-};
-
 class TicketSpoolTest : public OrderTest {
 protected:
     QMap<QString, QString> kpSettings() const override {
         return {{QStringLiteral("KPrinterType"), QStringLiteral("COM3")}, {QStringLiteral("KPrintList"), QStringLiteral("Y")}};
     }
     void beforeLaunch() override {
-        printerPort = ServerProcess::freePort();
-        srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("COM3"), QStringLiteral("tcp://127.0.0.1:%1").arg(printerPort));
+        srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("COM3"),
+                        QStringLiteral("tcp://127.0.0.1:%1").arg(printerPort.port()));
         srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryFirstMs"), QStringLiteral("50"));
         srv.home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryLongestMs"), QStringLiteral("200"));
         for (auto it = ini.begin(); it != ini.end(); ++it) srv.home.setIni(QStringLiteral("PORTS"), it.key(), it.value());
@@ -79,6 +48,14 @@ protected:
         return spooled();
     }
 
+    // What `tcpsrv-cli spool --home` shows of the server's program folder.
+    QString spoolView() const {
+        QProcess cli;
+        cli.start(QStringLiteral(TCPSRV_CLI_BINARY), {QStringLiteral("--home"), srv.home.path(), QStringLiteral("spool")});
+        if (!cli.waitForFinished(30000) || cli.exitCode() != 0) return QString();
+        return QString::fromUtf8(cli.readAllStandardOutput());
+    }
+
     // Starts the server again on the same program folder and logs the terminal in.
     void restart() {
         srv.client.close();
@@ -88,7 +65,8 @@ protected:
     }
 
     QMap<QString, QString> ini;
-    int printerPort = 0;
+    // The printer's port, held for the test's life: dead until a LoopbackPrinter listens on it.
+    ReservedPort printerPort;
 };
 
 // ---- KPMark follows delivery.
@@ -101,6 +79,11 @@ TEST_P(KPMarkOnDelivery, StaysEmptyWhileTheTicketWaitsAndTakesTheSlipWhenItPrint
     // The ticket is in the spool and its item is not marked as sent.
     EXPECT_EQ(spooled(), 1);
     EXPECT_EQ(srv.rows(kMarks), QStringList{QStringLiteral("K1|")});
+    // The hand client shows the queue.
+    const QString view = spoolView();
+    EXPECT_TRUE(view.contains(QStringLiteral("COM3 (tcp://127.0.0.1:%1): 1 waiting, oldest ").arg(printerPort.port())))
+        << view.toStdString();
+    EXPECT_TRUE(view.contains(QStringLiteral("Total: 1 waiting"))) << view.toStdString();
 
     LoopbackPrinter printer(printerPort);
     ASSERT_TRUE(printer.listening);
@@ -110,6 +93,7 @@ TEST_P(KPMarkOnDelivery, StaysEmptyWhileTheTicketWaitsAndTakesTheSlipWhenItPrint
     EXPECT_EQ(srv.rowsWhen(kMarks, {QStringLiteral("K1|0001")}), QStringList{QStringLiteral("K1|0001")});
     EXPECT_EQ(spooledWhen(0), 0);
     EXPECT_FALSE(printer.more());
+    EXPECT_TRUE(spoolView().endsWith(QStringLiteral("Nothing waiting\n")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, KPMarkOnDelivery, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include "reserved_port.h"
 #include "pg_env.h"
 #include "server_process.h"
 #include "temp_home.h"
@@ -85,9 +86,10 @@ TEST(InitDatabase, EmptyPostgresDatabaseThenOrders) {
 
 TEST(InitDatabase, UnreachableDatabaseFails) {
     TempHome home;
+    const ReservedPort deadPort;  // held, so no other test can answer in its place
     home.setIni(QStringLiteral("PARAM"), QStringLiteral("GCNT"),
                 QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Initial Catalog=x;User ID=u;Password=secret")
-                    .arg(ServerProcess::freePort()));
+                    .arg(deadPort.port()));
     const InitRun run = initDatabase(home, true);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("tcpsrv: --init-database: cannot open "))) << run.err.toStdString();

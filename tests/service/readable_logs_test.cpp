@@ -2,6 +2,7 @@
 // log files that stay Big5, an INI file saved in UTF-8 read as such with one warning.
 #include <gtest/gtest.h>
 
+#include "reserved_port.h"
 #include "server_process.h"
 #include "temp_home.h"
 #include "wire_client.h"
@@ -33,8 +34,8 @@ TEST(ReadableLogs, AWrongPasswordIsAnErrorLineWithItsReason) {
 // A network receipt printer that does not answer: the status line says why.
 TEST(ReadableLogs, APrinterFailureIsAnErrorLineWithItsReason) {
     TempHome home;
-    home.setIni(QStringLiteral("PORTS"), QStringLiteral("LPT1"),
-                QStringLiteral("tcp://127.0.0.1:%1").arg(ServerProcess::freePort()));
+    const ReservedPort deadPrinter;  // held, so no other test can answer in its place
+    home.setIni(QStringLiteral("PORTS"), QStringLiteral("LPT1"), QStringLiteral("tcp://127.0.0.1:%1").arg(deadPrinter.port()));
     home.setIni(QStringLiteral("PORTS"), QStringLiteral("InitWaitMs"), QStringLiteral("0"));
     home.setIni(QStringLiteral("PORTS"), QStringLiteral("RetryGiveUpSeconds"), QStringLiteral("0"));
     home.writeFile(QStringLiteral("settings.ini"), "[VQ3/KP]\nKPrinterType=LPT1\nKPrintList=Y\n");

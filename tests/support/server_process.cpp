@@ -12,6 +12,10 @@ int ServerProcess::freePort() {
 }
 
 bool ServerProcess::launch(const QStringList& extraArgs, int port) {
+    // What an earlier run wrote stays; the listening line is looked for in this run's only.
+    if (launched_) errorOutput();
+    launched_ = true;
+    launchedAt_ = stderr_.size();
     port_ = port ? port : freePort();
     if (!port) home_.setIni(QStringLiteral("PARAM"), QStringLiteral("PORTNO"), QString::number(port_));
     QStringList args{QStringLiteral("--home"), home_.path(), QStringLiteral("--headless"),
@@ -28,8 +32,15 @@ bool ServerProcess::launch(const QStringList& extraArgs, int port) {
 bool ServerProcess::waitListening(int waitMs) {
     QElapsedTimer timer;
     timer.start();
+    // The server's own line, so that a server of another test on the same port does not count.
+    const QByteArray listening = "Listening to port: " + QByteArray::number(port_);
     while (timer.elapsed() < waitMs) {
         if (process_.state() == QProcess::NotRunning) return false;
+        errorOutput();
+        if (stderr_.indexOf(listening, launchedAt_) < 0) {
+            QThread::msleep(50);
+            continue;
+        }
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port_);
         if (probe.waitForConnected(200)) {
@@ -44,7 +55,15 @@ bool ServerProcess::waitListening(int waitMs) {
 }
 
 bool ServerProcess::start(const QStringList& extraArgs, int port, int waitMs) {
-    return launch(extraArgs, port) && waitListening(waitMs);
+    // A port chosen here was free when it was chosen, but a test running beside this one may
+    // take it before the server listens: the server is then started again on another one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!launch(extraArgs, port)) return false;
+        if (waitListening(waitMs)) return true;
+        if (port || stderr_.indexOf("cannot listen on port", launchedAt_) < 0) return false;
+        stop();
+    }
+    return false;
 }
 
 void ServerProcess::stop() {

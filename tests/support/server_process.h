@@ -12,7 +12,8 @@ public:
 
     // Writes PORTNO (a free port) into the INI file unless `port` is given, starts
     // `tcpsrv --home <home> --headless --start-delay 0 --settings <home>/settings.ini`
-    // and waits until the port accepts connections (or the process ends).
+    // and waits until the server says it listens and the port accepts connections (or the
+    // process ends). A free port another test took first is replaced by a new one.
     bool start(const QStringList& extraArgs = {}, int port = 0, int waitMs = 20000);
     // Starts without waiting for the port (for servers that are expected not to listen).
     bool launch(const QStringList& extraArgs = {}, int port = 0);
@@ -32,4 +33,6 @@ private:
     QProcess process_;
     int port_ = 0;
     QByteArray stderr_;
+    bool launched_ = false;
+    qsizetype launchedAt_ = 0;  // where the current run's standard error begins in stderr_
 };
