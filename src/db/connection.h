@@ -32,6 +32,8 @@ public:
     // anything else as text() gives it. Delimiters in the value are left as they are. The
     // backends override it to write straight from the database's own buffers.
     virtual void appendStreamText(int column, QString& out) const;
+    // The same text appended as Big5 bytes, the wire's code page.
+    virtual void appendStreamBytes(int column, QByteArray& out) const;
 
     // Convenience: the value's ordinary text ("" for null), and by column name.
     QString text(int column) const;

@@ -202,7 +202,26 @@ public:
         return convert(PQgetvalue(current_, 0, column), PQgetlength(current_, 0, column), columns_.at(column).type);
     }
 
-    void appendStreamText(int column, QString& out) const override {
+    void appendStreamText(int column, QString& out) const override { appendValue(column, out); }
+    void appendStreamBytes(int column, QByteArray& out) const override { appendValue(column, out); }
+
+    Failure failure() const override { return failure_; }
+
+    // Moves every row still on the wire into memory and frees the connection.
+    void buffer() {
+        while (streaming_)
+            if (PGresult* row = readRow()) pending_.push_back(row);
+    }
+
+private:
+    struct Column {
+        QString name;
+        Oid type;
+    };
+
+    // Writes straight from libpq's buffers: the text (QString) or Big5 (QByteArray) form.
+    template <typename Out>
+    void appendValue(int column, Out& out) const {
         if (isNull(column)) return;
         const char* raw = PQgetvalue(current_, 0, column);
         const int length = PQgetlength(current_, 0, column);
@@ -233,22 +252,11 @@ public:
             appendUtf8(out, QByteArrayView(raw, length));
             return;
         }
-        DbResult::appendStreamText(column, out);
+        appendByBase(column, out);
     }
 
-    Failure failure() const override { return failure_; }
-
-    // Moves every row still on the wire into memory and frees the connection.
-    void buffer() {
-        while (streaming_)
-            if (PGresult* row = readRow()) pending_.push_back(row);
-    }
-
-private:
-    struct Column {
-        QString name;
-        Oid type;
-    };
+    void appendByBase(int column, QString& out) const { DbResult::appendStreamText(column, out); }
+    void appendByBase(int column, QByteArray& out) const { DbResult::appendStreamBytes(column, out); }
 
     // The next single-row result, or nullptr at the end of the rows (or on failure).
     PGresult* readRow() {
