@@ -30,6 +30,8 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1
 ratio() { python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }
 field() { sed -E "s/.*$1=([0-9.?]+).*/\1/" <<<"$2"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+# CPU seconds (user + system) the process has used so far.
+cpu() { awk -v hz="$(getconf CLK_TCK)" '{printf "%.3f", ($14 + $15) / hz}' "/proc/$1/stat"; }
 
 homes=() pids=() ports=()
 # Starts every server with the given GCNT on a home of its own.
@@ -53,18 +55,23 @@ stop_servers() {
 # Runs the rounds: the native command (a bash array name), then each server's stream.
 measure() {
   local label=$1 native_cmd=$2[@] r i start result
-  local -a native=() stream probe50 probe99 records
-  for i in "${!servers[@]}"; do stream[$i]="" probe50[$i]="" probe99[$i]=""; done
+  local -a native=() stream probe50 probe99 records cpus order
+  for i in "${!servers[@]}"; do stream[$i]="" probe50[$i]="" probe99[$i]="" cpus[$i]=""; done
   echo "$label: load average before $(load)"
   for r in $(seq 1 "$rounds"); do
     start=$EPOCHREALTIME; "${!native_cmd}" > /dev/null; native+=("$(python3 -c "print($EPOCHREALTIME - $start)")")
-    for i in "${!servers[@]}"; do
+    # The servers take turns going first.
+    order=("${!servers[@]}")
+    if [ $((r % 2)) -eq 0 ]; then order=($(printf '%s\n' "${order[@]}" | tac)); fi
+    for i in "${order[@]}"; do
+      local before_cpu; before_cpu=$(cpu "${pids[$i]}")
       result=$("$client" "${ports[$i]}" "$select" "$small")
+      cpus[$i]+=" $(python3 -c "print($(cpu "${pids[$i]}") - $before_cpu)")"
       stream[$i]+=" $(field stream_seconds "$result")"
       probe50[$i]+=" $(field probe_p50_ms "$result")"
       probe99[$i]+=" $(field probe_p99_ms "$result")"
       records[$i]=$(field records "$result")
-      echo "  round $r ${names[$i]}: $result"
+      echo "  round $r ${names[$i]}: $result server_cpu_seconds=${cpus[$i]##* }"
     done
   done
   local native_med; native_med=$(median "${native[@]}")
@@ -74,6 +81,7 @@ measure() {
     local s; s=$(median ${stream[$i]})
     # shellcheck disable=SC2086
     echo "  ${names[$i]} (${servers[$i]}): stream ${s}s, stream/CLI $(ratio "$s" "$native_med"), records ${records[$i]}," \
+         "server CPU $(median ${cpus[$i]})s," \
          "small SELECT p50 $(median ${probe50[$i]}) ms p99 $(median ${probe99[$i]}) ms," \
          "peak RSS $(awk '/VmHWM/ {print $2, $3}' "/proc/${pids[$i]}/status")"
   done

@@ -11,12 +11,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool isLeadByte(quint8 b) { return b >= 0x81 && b <= 0xFE; }
 bool isTrailByte(quint8 b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
 
-bool isAscii(QByteArrayView bytes) {
-    for (char c : bytes)
-        if (static_cast<quint8>(c) >= 0x80) return false;
-    return true;
-}
-
 // Length of the Big5 unit that starts at i: 1 for a single byte, 2 for a lead and trail
 // pair, 0 for a lead byte without a valid trail (an invalid byte).
 qsizetype unitLength(QByteArrayView bytes, qsizetype i) {
@@ -88,6 +82,12 @@ QByteArray encodeWithConverter(QStringView text) {
 
 }  // namespace
 
+bool isAscii(QByteArrayView bytes) {
+    for (char c : bytes)
+        if (static_cast<quint8>(c) >= 0x80) return false;
+    return true;
+}
+
 QString decodeBig5(QByteArrayView bytes) {
     if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), bytes.size());
     if (isWellFormed(bytes)) return threadDecoder().decode(bytes);
@@ -122,28 +122,37 @@ QByteArray encodeBig5(QStringView text) {
             break;
         }
     if (ascii) return text.toLatin1();
+    QByteArray out;
+    appendBig5(out, text);
+    return out;
+}
 
-    const Big5Table& table = big5Table();
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char* at = out.data();
+void appendBig5(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* at = out.data() + start;
+    const Big5Table* table = nullptr;  // looked up at the first character beyond ASCII
     for (QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit < 0x80) {
             *at++ = char(unit);
             continue;
         }
-        const quint16 code = table.code[unit];
-        switch (table.length[unit]) {
+        if (!table) table = &big5Table();
+        const quint16 code = table->code[unit];
+        switch (table->length[unit]) {
         case 1: *at++ = char(code); break;
         case 2:
             *at++ = char(code >> 8);
             *at++ = char(code & 0xFF);
             break;
-        default: return encodeWithConverter(text);
+        default:
+            out.truncate(start);
+            out.append(encodeWithConverter(text));
+            return;
         }
     }
     out.truncate(at - out.constData());
-    return out;
 }
 
 }  // namespace tcpsrv

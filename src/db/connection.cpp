@@ -1,6 +1,7 @@
 #include "db/connection.h"
 
 #include "core/logs.h"
+#include "core/text_codec.h"
 #include "db/backend_route.h"
 #include "db/connection_string.h"
 #include "db/db_failure.h"
@@ -38,6 +39,12 @@ void DbResult::appendStreamText(int column, QString& out) const {
         }
     }
     out.append(textOf(v));
+}
+
+void DbResult::appendStreamBytes(int column, QByteArray& out) const {
+    QString text;
+    appendStreamText(column, text);
+    appendBig5(out, text);
 }
 
 int DbResult::columnIndex(const QString& name) const {

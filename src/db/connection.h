@@ -32,6 +32,8 @@ public:
     // anything else as text() gives it. Delimiters in the value are left as they are. The
     // backends override it to write straight from the database's own buffers.
     virtual void appendStreamText(int column, QString& out) const;
+    // The same text appended as Big5 bytes, the wire's code page.
+    virtual void appendStreamBytes(int column, QByteArray& out) const;
 
     // Convenience: the value's ordinary text ("" for null), and by column name.
     QString text(int column) const;
@@ -70,6 +72,9 @@ public:
     // Runs a statement that yields rows. nullptr with `failure` set when it fails or
     // yields no result set.
     virtual std::unique_ptr<DbResult> query(const QString& sql, Failure* failure) = 0;
+    // The same for a statement whose result may be large (a client's SELECT): the backend may
+    // read it in batches. Same rows, values and failures as query().
+    virtual std::unique_ptr<DbResult> queryLarge(const QString& sql, Failure* failure) { return query(sql, failure); }
     // Runs a statement; `rowsAffected` gets the count, -1 when the database does not tell.
     virtual bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) = 0;
 

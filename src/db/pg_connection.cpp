@@ -156,10 +156,16 @@ bool readNumber(const char* raw, int length, Number* value) {
 
 QString resultError(const PGresult* r) { return QString::fromUtf8(PQresultErrorMessage(r)).trimmed(); }
 
+// A large result is read through this cursor, kBatchRows rows per fetch.
+constexpr int kBatchRows = 2000;
+const QByteArray kFetch = "FETCH " + QByteArray::number(kBatchRows) + " FROM tcpsrv_rows";
+
 }  // namespace
 
 class PgResult final : public DbResult {
 public:
+    struct ThroughCursor {};
+
     PgResult(PgConnection* owner, PGresult* first, bool streaming) : owner_(owner), streaming_(streaming) {
         const int n = PQnfields(first);
         for (int i = 0; i < n; ++i) columns_.push_back({QString::fromUtf8(PQfname(first, i)), PQftype(first, i)});
@@ -171,10 +177,22 @@ public:
         if (streaming_) owner_->active_ = this;
     }
 
+    // The first batch of the cursor's rows has been read; the cursor's transaction is open.
+    PgResult(PgConnection* owner, PGresult* firstBatch, ThroughCursor) : owner_(owner), streaming_(false) {
+        const int n = PQnfields(firstBatch);
+        for (int i = 0; i < n; ++i)
+            columns_.push_back({QString::fromUtf8(PQfname(firstBatch, i)), PQftype(firstBatch, i)});
+        cursorOpen_ = true;
+        owner_->active_ = this;
+        afterBatch(firstBatch);
+        pending_.push_back(firstBatch);
+    }
+
     ~PgResult() override {
         PQclear(current_);
         for (PGresult* r : pending_) PQclear(r);
         if (streaming_) abandon();
+        if (cursorOpen_) endCursor("ROLLBACK");
     }
 
     int columnCount() const override { return int(columns_.size()); }
@@ -183,29 +201,59 @@ public:
     QString columnTypeName(int column) const override { return typeName(columns_.at(column).type); }
 
     bool next() override {
+        if (current_ && ++row_ < PQntuples(current_)) return true;
         PQclear(current_);
         current_ = nullptr;
-        if (!pending_.empty()) {
-            current_ = pending_.front();
-            pending_.pop_front();
-            return true;
+        row_ = 0;
+        for (;;) {
+            PGresult* r = nullptr;
+            if (!pending_.empty()) {
+                r = pending_.front();
+                pending_.pop_front();
+            } else if (streaming_) {
+                r = readRow();
+            } else if (cursorOpen_) {
+                r = readBatch();
+            }
+            if (!r) return false;
+            if (PQntuples(r) > 0) {
+                current_ = r;
+                return true;
+            }
+            PQclear(r);
         }
-        if (!streaming_) return false;
-        current_ = readRow();
-        return current_ != nullptr;
     }
 
-    bool isNull(int column) const override { return !current_ || PQgetisnull(current_, 0, column); }
+    bool isNull(int column) const override { return !current_ || PQgetisnull(current_, row_, column); }
 
     QVariant value(int column) const override {
         if (isNull(column)) return QVariant();
-        return convert(PQgetvalue(current_, 0, column), PQgetlength(current_, 0, column), columns_.at(column).type);
+        return convert(PQgetvalue(current_, row_, column), PQgetlength(current_, row_, column), columns_.at(column).type);
     }
 
-    void appendStreamText(int column, QString& out) const override {
+    void appendStreamText(int column, QString& out) const override { appendValue(column, out); }
+    void appendStreamBytes(int column, QByteArray& out) const override { appendValue(column, out); }
+
+    Failure failure() const override { return failure_; }
+
+    // Moves every row still on the wire into memory and frees the connection.
+    void buffer() {
+        while (streaming_ || cursorOpen_)
+            if (PGresult* rows = streaming_ ? readRow() : readBatch()) pending_.push_back(rows);
+    }
+
+private:
+    struct Column {
+        QString name;
+        Oid type;
+    };
+
+    // Writes straight from libpq's buffers: the text (QString) or Big5 (QByteArray) form.
+    template <typename Out>
+    void appendValue(int column, Out& out) const {
         if (isNull(column)) return;
-        const char* raw = PQgetvalue(current_, 0, column);
-        const int length = PQgetlength(current_, 0, column);
+        const char* raw = PQgetvalue(current_, row_, column);
+        const int length = PQgetlength(current_, row_, column);
         const Oid type = columns_[column].type;
         switch (type) {
         case kInt2: case kInt4: case kInt8: case kOid: {
@@ -233,22 +281,11 @@ public:
             appendUtf8(out, QByteArrayView(raw, length));
             return;
         }
-        DbResult::appendStreamText(column, out);
+        appendByBase(column, out);
     }
 
-    Failure failure() const override { return failure_; }
-
-    // Moves every row still on the wire into memory and frees the connection.
-    void buffer() {
-        while (streaming_)
-            if (PGresult* row = readRow()) pending_.push_back(row);
-    }
-
-private:
-    struct Column {
-        QString name;
-        Oid type;
-    };
+    void appendByBase(int column, QString& out) const { DbResult::appendStreamText(column, out); }
+    void appendByBase(int column, QByteArray& out) const { DbResult::appendStreamBytes(column, out); }
 
     // The next single-row result, or nullptr at the end of the rows (or on failure).
     PGresult* readRow() {
@@ -287,11 +324,49 @@ private:
         finish();
     }
 
+    // The fetch sent after the last batch, or nullptr at the end (or on failure).
+    PGresult* readBatch() {
+        Failure failure;
+        PGresult* rows = nullptr;
+        owner_->readToSync(&failure, &rows);
+        if (!failure.isSet() && !rows) failure = owner_->lastError();
+        if (failure.isSet()) {
+            failure_ = failure;
+            PQclear(rows);
+            endCursor("ROLLBACK");
+            return nullptr;
+        }
+        afterBatch(rows);
+        return rows;
+    }
+
+    // A full batch asks for the next one at once, so the server works while this batch is
+    // sent; a shorter one was the last.
+    void afterBatch(const PGresult* batch) {
+        if (PQntuples(batch) < kBatchRows) {
+            endCursor("COMMIT");
+        } else if (!owner_->sendInPipeline(kFetch) || !owner_->syncPipeline()) {
+            failure_ = owner_->lastError();
+            endCursor("ROLLBACK");
+        }
+    }
+
+    // Ends the cursor's read-only transaction; its outcome is read before the connection's
+    // next statement.
+    void endCursor(const char* sql) {
+        cursorOpen_ = false;
+        if (owner_->sendInPipeline(sql)) owner_->syncPipeline();
+        owner_->cursorTransaction_ = false;
+        if (owner_->active_ == this) owner_->active_ = nullptr;
+    }
+
     PgConnection* owner_;
     std::vector<Column> columns_;
     std::deque<PGresult*> pending_;
     PGresult* current_ = nullptr;
+    int row_ = 0;  // in current_
     bool streaming_;
+    bool cursorOpen_ = false;
     Failure failure_;
 };
 
@@ -344,6 +419,56 @@ Failure PgConnection::lastError() const { return dbFailure(QString::fromUtf8(PQe
 
 void PgConnection::releaseActiveResult() {
     if (active_) active_->buffer();
+    settlePipeline();
+}
+
+bool PgConnection::sendInPipeline(const QByteArray& sql) {
+    return PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
+
+bool PgConnection::syncPipeline() {
+    if (PQpipelineSync(conn_) != 1) return false;
+    ++syncsOwed_;
+    return true;
+}
+
+void PgConnection::readToSync(Failure* failure, PGresult** rows) {
+    int nullsInARow = 0;
+    while (syncsOwed_ > 0) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            // One null ends each statement's results; two mean nothing more is coming (a
+            // broken connection).
+            if (++nullsInARow < 2 && PQstatus(conn_) != CONNECTION_BAD) continue;
+            if (failure && !failure->isSet()) *failure = lastError();
+            syncsOwed_ = 0;
+            return;
+        }
+        nullsInARow = 0;
+        switch (PQresultStatus(r)) {
+        case PGRES_PIPELINE_SYNC:
+            PQclear(r);
+            --syncsOwed_;
+            return;
+        case PGRES_TUPLES_OK:
+            if (rows && !*rows) {
+                *rows = r;
+                continue;
+            }
+            break;
+        case PGRES_COMMAND_OK:
+        case PGRES_PIPELINE_ABORTED:  // after a failure reported before
+            break;
+        default:
+            if (failure && !failure->isSet()) *failure = dbFailure(resultError(r));
+        }
+        PQclear(r);
+    }
+}
+
+void PgConnection::settlePipeline() {
+    while (syncsOwed_ > 0) readToSync(nullptr, nullptr);
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }
 
 std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failure) {
@@ -371,6 +496,30 @@ std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failu
     while (PGresult* r = PQgetResult(conn_)) PQclear(r);
     if (f.isSet()) setFailure(failure, f);
     return empty;
+}
+
+// Outside a transaction the rows come through a cursor in a read-only transaction, a batch
+// at a time with the next batch asked for in advance: far fewer and larger results than
+// single-row mode. The first batch comes with the cursor in one round trip. A statement the
+// cursor refuses (not a single SELECT, a write, FOR UPDATE) has changed nothing and runs
+// as it is.
+std::unique_ptr<DbResult> PgConnection::queryLarge(const QString& sql, Failure* failure) {
+    releaseActiveResult();
+    if (inTransaction() || !PQenterPipelineMode(conn_)) return query(sql, failure);
+    cursorTransaction_ = true;
+    const bool sent = sendInPipeline("BEGIN READ ONLY") &&
+                      sendInPipeline("DECLARE tcpsrv_rows NO SCROLL CURSOR FOR " + sql.toUtf8()) &&
+                      sendInPipeline(kFetch) && syncPipeline();
+    Failure refused;
+    PGresult* first = nullptr;
+    if (sent) readToSync(&refused, &first);
+    if (sent && !refused.isSet() && first) return std::make_unique<PgResult>(this, first, PgResult::ThroughCursor{});
+
+    PQclear(first);
+    if (sendInPipeline("ROLLBACK")) syncPipeline();
+    cursorTransaction_ = false;
+    settlePipeline();
+    return query(sql, failure);
 }
 
 bool PgConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
@@ -423,10 +572,13 @@ bool PgConnection::lastIdentity(qint64* id, Failure* failure) {
 bool PgConnection::isBroken() const { return PQstatus(conn_) == CONNECTION_BAD; }
 
 bool PgConnection::inTransaction() const {
+    if (cursorTransaction_ || syncsOwed_ > 0) return inTransaction_;  // the cursor's own
     const PGTransactionStatusType status = PQtransactionStatus(conn_);
     return inTransaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
-bool PgConnection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+bool PgConnection::transactionFailed() const {
+    return !cursorTransaction_ && syncsOwed_ == 0 && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
 
 }  // namespace tcpsrv

@@ -3,12 +3,14 @@
 #include "db/connection.h"
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace tcpsrv {
 
 class PgResult;
 
-// A PostgreSQL server through libpq. Rows of a query arrive one at a time (single-row mode).
+// A PostgreSQL server through libpq. Rows of a query arrive one at a time (single-row mode);
+// a large query outside a transaction is read through a cursor in batches.
 class PgConnection final : public DbConnection {
 public:
     // Connects with the Data Source (host), Port, Initial Catalog, User ID and Password
@@ -21,6 +23,7 @@ public:
     QString dataSource() const override { return host_; }
 
     std::unique_ptr<DbResult> query(const QString& sql, Failure* failure) override;
+    std::unique_ptr<DbResult> queryLarge(const QString& sql, Failure* failure) override;
     bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) override;
     bool begin(Failure* failure) override;
     bool commit(Failure* failure) override;
@@ -37,6 +40,13 @@ private:
     // A result still streaming holds the connection; a new statement first moves its
     // remaining rows into memory.
     void releaseActiveResult();
+    // Pipeline mode (the cursor's statements): sends one statement; a sync ends a unit.
+    bool sendInPipeline(const QByteArray& sql);
+    bool syncPipeline();
+    // Reads the results up to the next sync; the first failure and the first rows are kept.
+    void readToSync(Failure* failure, PGresult** rows);
+    // Reads whatever the pipeline still owes (the cursor's commit) and leaves pipeline mode.
+    void settlePipeline();
     bool command(const char* sql, Failure* failure);
     Failure lastError() const;
 
@@ -44,6 +54,8 @@ private:
     QString connectionString_, provider_, host_;
     PgResult* active_ = nullptr;
     bool inTransaction_ = false;
+    int syncsOwed_ = 0;  // pipeline units sent whose results have not been read
+    bool cursorTransaction_ = false;  // a large query's read-only transaction is open
 };
 
 }  // namespace tcpsrv

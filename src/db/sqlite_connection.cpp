@@ -190,7 +190,15 @@ public:
         }
     }
 
-    void appendStreamText(int column, QString& out) const override {
+    void appendStreamText(int column, QString& out) const override { appendValue(column, out); }
+    void appendStreamBytes(int column, QByteArray& out) const override { appendValue(column, out); }
+
+    Failure failure() const override { return failure_; }
+
+private:
+    // Writes straight from SQLite's own buffers: the text (QString) or Big5 (QByteArray) form.
+    template <typename Out>
+    void appendValue(int column, Out& out) const {
         if (!onRow_) return;
         switch (sqlite3_column_type(stmt_, column)) {
         case SQLITE_NULL:
@@ -212,13 +220,13 @@ public:
             return;
         }
         default:
-            DbResult::appendStreamText(column, out);
+            appendByBase(column, out);
         }
     }
 
-    Failure failure() const override { return failure_; }
+    void appendByBase(int column, QString& out) const { DbResult::appendStreamText(column, out); }
+    void appendByBase(int column, QByteArray& out) const { DbResult::appendStreamBytes(column, out); }
 
-private:
     struct Column {
         QString name, typeName;
         ColumnClass cls = ColumnClass::Number;

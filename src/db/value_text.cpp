@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <charconv>
 #include <cmath>
+#include "core/text_codec.h"
 
 namespace tcpsrv {
 namespace {
@@ -20,9 +21,12 @@ void appendAscii(QString& out, const char* begin, const char* end) {
     out.append(QLatin1StringView(begin, end - begin));
 }
 
-}  // namespace
+void appendAscii(QByteArray& out, const char* begin, const char* end) { out.append(begin, end - begin); }
 
-void appendStreamDate(QString& out, const DateTimeParts& parts) {
+constexpr char kZero[] = "0";
+
+template <typename Out>
+void appendDateTo(Out& out, const DateTimeParts& parts) {
     char text[19];
     char* at = writeDigits(text, parts.year, 4);
     *at++ = '/';
@@ -40,13 +44,12 @@ void appendStreamDate(QString& out, const DateTimeParts& parts) {
     appendAscii(out, text, at);
 }
 
-void appendNumberText(QString& out, qint64 value) {
+template <typename Out>
+void appendIntegerTo(Out& out, qint64 value) {
     char text[24];
     const auto r = std::to_chars(text, text + sizeof text, value);
     appendAscii(out, text, r.ptr);
 }
-
-namespace {
 
 // Plain notation covers the decimal exponents of amounts, quantities and rates.
 constexpr int kPlainExponentMin = -5;
@@ -55,7 +58,8 @@ constexpr int kPlainExponentEnd = 15;
 // Writes significant digits `digits[0..count)` (no leading or trailing zeros) with `point`
 // digits before the decimal point: plainly ("100000", "0.00012") while the decimal
 // exponent is within the plain range, else in the exponent form ("1e+15", "1.5e-07").
-void appendShortestForm(QString& out, bool negative, const char* digits, int count, int point) {
+template <typename Out>
+void appendShortestForm(Out& out, bool negative, const char* digits, int count, int point) {
     const int exponent = point - 1;
     const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
     const bool plain = exponent >= kPlainExponentMin && exponent < kPlainExponentEnd;
@@ -88,15 +92,17 @@ void appendShortestForm(QString& out, bool negative, const char* digits, int cou
     appendAscii(out, text, at);
 }
 
-}  // namespace
+void appendNonFinite(QString& out, double value) { out.append(QVariant(value).toString()); }
+void appendNonFinite(QByteArray& out, double value) { out.append(QVariant(value).toString().toLatin1()); }
 
-void appendNumberText(QString& out, double value) {
+template <typename Out>
+void appendDoubleTo(Out& out, double value) {
     if (!std::isfinite(value)) {
-        out.append(QVariant(value).toString());
+        appendNonFinite(out, value);
         return;
     }
     if (value == 0) {  // -0 too
-        out.append(u'0');
+        appendAscii(out, kZero, kZero + 1);
         return;
     }
     // The shortest digits that read back as the same double, as "d.ddde+XX".
@@ -112,13 +118,8 @@ void appendNumberText(QString& out, double value) {
     appendShortestForm(out, value < 0, digits, count, exponent + 1);
 }
 
-QString numberText(double value) {
-    QString out;
-    appendNumberText(out, value);
-    return out;
-}
-
-bool appendDecimalAsDouble(QString& out, QByteArrayView text) {
+template <typename Out>
+bool appendDecimalTo(Out& out, QByteArrayView text) {
     // Up to 15 significant digits every decimal survives the trip through a double, and its
     // shortest digits are its own.
     constexpr int kExactDigits = 15;
@@ -154,30 +155,54 @@ bool appendDecimalAsDouble(QString& out, QByteArrayView text) {
     if (point > 300 || (seenPoint && point == 0 && zeros > 300)) return false;  // far from a normal double
     while (count > 0 && digits[count - 1] == '0') --count;
     if (count == 0) {
-        out.append(u'0');
+        appendAscii(out, kZero, kZero + 1);
         return true;
     }
     appendShortestForm(out, negative, digits, count, seenPoint && point == 0 ? -zeros : point);
     return true;
 }
 
-void appendUtf8(QString& out, QByteArrayView utf8) {
-    bool ascii = true;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        out.append(QLatin1StringView(utf8.data(), utf8.size()));
-        return;
-    }
-    // Decoded straight into the string; like fromUtf8 it drops a leading byte order mark.
+// The text of UTF-8 bytes that are not all ASCII, decoded straight into a string; like
+// fromUtf8 it drops a leading byte order mark.
+void decodeUtf8Into(QString& out, QByteArrayView utf8) {
     thread_local QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const qsizetype start = out.size();
     out.resize(start + utf8.size());  // a UTF-8 text never has more UTF-16 units than bytes
     const QChar* end = decoder.appendToBuffer(out.data() + start, utf8);
     out.resize(end - out.constData());
+}
+
+}  // namespace
+
+void appendStreamDate(QString& out, const DateTimeParts& parts) { appendDateTo(out, parts); }
+void appendStreamDate(QByteArray& out, const DateTimeParts& parts) { appendDateTo(out, parts); }
+void appendNumberText(QString& out, qint64 value) { appendIntegerTo(out, value); }
+void appendNumberText(QByteArray& out, qint64 value) { appendIntegerTo(out, value); }
+void appendNumberText(QString& out, double value) { appendDoubleTo(out, value); }
+void appendNumberText(QByteArray& out, double value) { appendDoubleTo(out, value); }
+bool appendDecimalAsDouble(QString& out, QByteArrayView text) { return appendDecimalTo(out, text); }
+bool appendDecimalAsDouble(QByteArray& out, QByteArrayView text) { return appendDecimalTo(out, text); }
+
+QString numberText(double value) {
+    QString out;
+    appendNumberText(out, value);
+    return out;
+}
+
+void appendUtf8(QString& out, QByteArrayView utf8) {
+    if (isAscii(utf8)) out.append(QLatin1StringView(utf8.data(), utf8.size()));
+    else decodeUtf8Into(out, utf8);
+}
+
+void appendUtf8(QByteArray& out, QByteArrayView utf8) {
+    if (isAscii(utf8)) {
+        out.append(utf8);
+        return;
+    }
+    thread_local QString text;
+    text.clear();
+    decodeUtf8Into(text, utf8);
+    appendBig5(out, text);
 }
 
 }  // namespace tcpsrv

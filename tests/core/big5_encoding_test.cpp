@@ -23,6 +23,9 @@ TEST(Big5Encoding, EveryCharacterAsTheConverterEncodesTheWholeText) {
     }
     const QByteArray expected = converterBytes(all);
     EXPECT_EQ(encodeBig5(all), expected);
+    QByteArray appended("kept:");
+    appendBig5(appended, all);
+    EXPECT_EQ(appended, "kept:" + expected);
     // Neighbours do not change a character's bytes: the same text backwards.
     QString backwards = all;
     std::reverse(backwards.begin(), backwards.end());
@@ -32,4 +35,8 @@ TEST(Big5Encoding, EveryCharacterAsTheConverterEncodesTheWholeText) {
 TEST(Big5Encoding, TextWithSurrogatePairsTakesTheConverter) {
     const QString text = QString::fromUtf8("品項 \xF0\x9F\x8D\x9C 1;x");  // a character outside the BMP
     EXPECT_EQ(encodeBig5(text), converterBytes(text));
+    // Appended after bytes already there, which stay.
+    QByteArray out("kept:");
+    appendBig5(out, text);
+    EXPECT_EQ(out, "kept:" + converterBytes(text));
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cmath>
 #include <cstring>
+#include "core/text_codec.h"
 #include "db/value_text.h"
 #include "db_fixture.h"
 #include "qstring_printer.h"
@@ -99,6 +100,9 @@ TEST(StreamText, IntegersAndUtf8) {
         QString out = QStringLiteral("kept:");
         appendUtf8(out, utf8);
         EXPECT_EQ(out, QStringLiteral("kept:") + QString::fromUtf8(utf8)) << utf8.toStdString();
+        QByteArray big5("kept:");
+        appendUtf8(big5, utf8);
+        EXPECT_EQ(big5, "kept:" + encodeBig5(QString::fromUtf8(utf8))) << utf8.toStdString();
     }
 }
 
@@ -123,7 +127,8 @@ TEST(StreamText, DatePartsReadWhatParseDateTimeReads) {
 
 class StreamTextBackends : public DbTest {
 protected:
-    // Every value of `sql` through the backend's own writer and through the QVariant route;
+    // Every value of `sql` through the backend's own writers (text and Big5 bytes) and through
+// the QVariant route;
     // the first row's values are also compared with `firstRow` ("?" skips a column).
     void expectSameAsVariantRoute(const QString& sql, const QStringList& firstRow) {
         Failure failure;
@@ -136,6 +141,9 @@ protected:
                 r->appendStreamText(c, fast);
                 r->DbResult::appendStreamText(c, reference);
                 EXPECT_EQ(fast, reference) << "row " << row << " column " << r->columnName(c).toStdString();
+                QByteArray bytes("x");  // appended to what is there
+                r->appendStreamBytes(c, bytes);
+                EXPECT_EQ(bytes, "x" + encodeBig5(reference)) << "row " << row << " column " << r->columnName(c).toStdString();
                 if (row == 0 && c < firstRow.size() && firstRow[c] != u'?') EXPECT_EQ(fast, firstRow[c]) << r->columnName(c).toStdString();
             }
             ++row;

@@ -148,7 +148,7 @@ TEST(RecordStream, LongResultsGoOutInBoundedPiecesAndStopWhenTheClientLeaves) {
         CapturingSink out;
         EXPECT_EQ(run(out, result, false).outcome, StreamOutcome::Sent);
         EXPECT_GT(out.sends.size(), 10u);
-        for (const QByteArray& piece : out.sends) EXPECT_LT(piece.size(), 2 * StreamWriter::kPieceChars);
+        for (const QByteArray& piece : out.sends) EXPECT_LT(piece.size(), 2 * StreamWriter::kPieceBytes);
         EXPECT_TRUE(out.text().endsWith(QStringLiteral(";RECORD_5000") + ETX));
     }
     {

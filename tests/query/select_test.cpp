@@ -80,6 +80,18 @@ TEST_P(Select, BadStatementsAnswer06AndTheServerGoesOn) {
     EXPECT_TRUE(srv.home.readText(QStringLiteral("tcpsrv.ERR")).contains(QStringLiteral("fmTCPSrv_MsgSelect")));
 }
 
+// PostgreSQL reads a SELECT through a read-only cursor; a statement that writes is refused
+// there before it changes anything and then runs once as it is.
+TEST_P(Select, AStatementThatWritesRunsOnceAsItIs) {
+    if (srv.backend != Backend::Postgres) GTEST_SKIP() << "SQLite reads every statement one way";
+    srv.exec(QStringLiteral("CREATE SEQUENCE qt_draw"));
+    for (const char* drawn : {"1", "2"})
+        EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select nextval('qt_draw') as v from qt where rno = 1")),
+                  QStringLiteral("VQ35SELECT00000000v;%1;RECORD_1").arg(QLatin1String(drawn)));
+    EXPECT_EQ(srv.request(QStringLiteral("VQ35SELECT00select rno from qt where rno = 1 for update")),
+              QStringLiteral("VQ35SELECT00000000rno;1;RECORD_1"));
+}
+
 TEST_P(Select, FailureRepliesEchoTheRequestHeader) {
     EXPECT_EQ(srv.request(QStringLiteral("VQ35select01select 1")),
               QStringLiteral("VQ35select06000000不正確的SQL 查詢指令"));

@@ -2,6 +2,7 @@
 // in the middle ends the query at once.
 #include <QElapsedTimer>
 #include <QThread>
+#include "core/text_codec.h"
 #include "query_server.h"
 
 namespace {
@@ -25,6 +26,36 @@ TEST_P(Streaming, ALongResultArrivesWhole) {
     EXPECT_TRUE(reply.startsWith(QStringLiteral("VQ35SELECT00000000n\tlabel\td;1\trow number 1\t2025/01/02 10:00:00;")));
     EXPECT_TRUE(reply.endsWith(QStringLiteral(";RECORD_%1").arg(kRows)));
     EXPECT_EQ(reply.count(QLatin1Char(';')), kRows + 1);
+}
+
+// Big5 text, nulls, dates with and without a time of day and amounts over several pieces of
+// the reply (and several batches of PostgreSQL's cursor): the bytes as the client receives them.
+TEST_P(Streaming, MixedRowsArriveByteForByte) {
+    constexpr int kMixed = 4500;
+    srv.exec(QStringLiteral("CREATE TABLE mixed (n INTEGER, name VARCHAR(20), d %1, amt NUMERIC(12,2))").arg(srv.dateTimeType()));
+    const QString values = QStringLiteral(
+        "x, CASE x % 3 WHEN 0 THEN NULL WHEN 1 THEN '宮保雞丁' || x ELSE 'plain ' || x END, "
+        "CASE x % 2 WHEN 0 THEN %1 ELSE %2 END, x * 1.25");
+    if (srv.backend == Backend::Postgres)
+        srv.exec(QStringLiteral("INSERT INTO mixed SELECT ") +
+                 values.arg(QStringLiteral("timestamp '2025-01-02 00:00:00'"), QStringLiteral("timestamp '2025-01-02 18:05:09'")) +
+                 QStringLiteral(" FROM generate_series(1, %1) AS x").arg(kMixed));
+    else
+        srv.exec(QStringLiteral("INSERT INTO mixed WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT ")
+                     .arg(kMixed) +
+                 values.arg(QStringLiteral("'2025/01/02 00:00:00'"), QStringLiteral("'2025/01/02 18:05:09'")) +
+                 QStringLiteral(" FROM c"));
+
+    QString expected = QStringLiteral("VQ35SELECT00000000n\tname\td\tamt;DBType_N\tC\tD\tN");
+    for (int x = 1; x <= kMixed; ++x) {
+        const QString name = x % 3 == 0 ? QString() : x % 3 == 1 ? QStringLiteral("宮保雞丁%1").arg(x) : QStringLiteral("plain %1").arg(x);
+        const QString d = x % 2 == 0 ? QStringLiteral("2025/01/02") : QStringLiteral("2025/01/02 18:05:09");
+        expected += QStringLiteral(";%1\t%2\t%3\t%4").arg(x).arg(name, d, QString::number(x * 1.25));
+    }
+    expected += QStringLiteral(";RECORD_%1").arg(kMixed) + kEtx;
+
+    srv.client.send(QStringLiteral("VQ35SELECT01select n, name, d, amt from mixed order by n"));
+    EXPECT_EQ(srv.client.readRawReply(), tcpsrv::encodeBig5(expected));
 }
 
 TEST_P(Streaming, OtherClientsAreServedWhileAStreamWaitsForItsReader) {

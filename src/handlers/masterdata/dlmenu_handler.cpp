@@ -82,10 +82,9 @@ bool MsgDownLoadMenu(RequestContext& ctx, const QString&, QString& result) {
     const QString& delim = ctx.config->fieldDelim;
 
     StreamWriter out(ctx.reply);
-    QString& text = out.buffer();
-    text.append(replyHeader(ctx, QStringLiteral("DLMenu")));
-    text.append(titleLine());
-    text.append(delim);
+    out.append(replyHeader(ctx, QStringLiteral("DLMenu")));
+    out.append(titleLine());
+    out.append(delim);
 
     qint64 count = 0;
     QString line;
@@ -104,8 +103,8 @@ bool MsgDownLoadMenu(RequestContext& ctx, const QString&, QString& result) {
             line.append(streamValueText(*items, 3)).append(kTab).append(streamValueText(*items, 4)).append(kTab);
             line.append(streamValueText(*items, 5));
             if (debugCopy) WriteLog(line, debugLog);
-            text.append(line);
-            text.append(delim);
+            out.append(line);
+            out.append(delim);
             ++count;
             if (!out.pieceDone()) return failAfterHeader(out, Failure{-1, clientGoneText()});
         }
@@ -113,8 +112,8 @@ bool MsgDownLoadMenu(RequestContext& ctx, const QString&, QString& result) {
     }
     const QString end = QStringLiteral("RECORD_") + QString::number(count);
     if (debugCopy) WriteLog(end, debugLog);
-    text.append(end);
-    text.append(ctx.config->msgTerminator);
+    out.append(end);
+    out.append(ctx.config->msgTerminator);
     if (!out.flush()) ErrLog(kProc, Failure{-1, clientGoneText()});
     return true;
 }

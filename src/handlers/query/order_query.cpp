@@ -38,8 +38,8 @@ bool MsgQryOrder(RequestContext& ctx, const QString& body, QString& result) {
     qint64 records = 0;
     if (rows) {
         while (rows->next()) {
-            out.buffer().append(delim);
-            appendRecord(*rows, out.buffer());
+            out.append(delim);
+            appendRecord(*rows, out.bytes());
             ++records;
             if (!out.pieceDone()) {
                 failure = Failure{-1, clientGoneText()};

@@ -19,9 +19,21 @@ void blankDelimitersFrom(QString& out, qsizetype from) {
     }
 }
 
-void appendValue(const DbResult& result, int column, QString& out) {
+// The same on Big5 bytes: no trail byte of a Big5 pair is below 0x40, so these bytes are
+// always the characters themselves.
+void blankDelimitersFrom(QByteArray& out, qsizetype from) {
+    char* it = out.data() + from;
+    char* const end = out.data() + out.size();
+    for (; it != end; ++it) {
+        if (*it == '\t' || *it == ';' || *it == '\x03') *it = ' ';
+    }
+}
+
+template <typename Out>
+void appendValue(const DbResult& result, int column, Out& out) {
     const qsizetype start = out.size();
-    result.appendStreamText(column, out);
+    if constexpr (std::is_same_v<Out, QString>) result.appendStreamText(column, out);
+    else result.appendStreamBytes(column, out);
     if (out.size() != start) blankDelimitersFrom(out, start);
 }
 
@@ -66,10 +78,10 @@ QString typeSegment(const DbResult& result) {
     return text;
 }
 
-void appendRecord(const DbResult& result, QString& out) {
+void appendRecord(const DbResult& result, QByteArray& out) {
     const int columns = result.columnCount();
     for (int c = 0; c < columns; ++c) {
-        if (c > 0) out.append(kTab);
+        if (c > 0) out.append('\t');
         appendValue(result, c, out);
     }
 }
@@ -80,9 +92,10 @@ QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 
 
 bool StreamWriter::flush() {
     if (buffer_.isEmpty()) return sink_.connected();
-    const bool sent = sink_.send(buffer_);
-    buffer_.clear();
-    return sent;
+    QByteArray piece;
+    piece.reserve(kPieceBytes + 4096);
+    piece.swap(buffer_);
+    return sink_.sendBytes(std::move(piece));
 }
 
 QString clientGoneText() { return QStringLiteral("the client closed the connection during the reply"); }
@@ -103,18 +116,19 @@ StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, Db
         return out.flush() ? StreamOutcome::Sent : StreamOutcome::ClientGone;
     }
 
-    QString& text = out.buffer();
-    text.append(replyHeader(ctx, replyType));
-    text.append(namesSegment(result));
-    text.append(delim);
+    out.append(replyHeader(ctx, replyType));
+    out.append(namesSegment(result));
+    out.append(delim);
     if (withTypes) {
-        text.append(typeSegment(result));
-        text.append(delim);
+        out.append(typeSegment(result));
+        out.append(delim);
     }
+    QByteArray& bytes = out.bytes();
+    const QByteArray delimBytes = encodeBig5(delim);
     qint64 records = 0;
     do {
-        if (records > 0) text.append(delim);
-        appendRecord(result, text);
+        if (records > 0) bytes.append(delimBytes);
+        appendRecord(result, bytes);
         ++records;
         if (!out.pieceDone()) return StreamOutcome::ClientGone;
     } while (result.next());
@@ -123,10 +137,10 @@ StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, Db
         if (failure) *failure = result.failure();
         return out.flush() ? StreamOutcome::ReadFailed : StreamOutcome::ClientGone;
     }
-    text.append(delim);
-    text.append(QStringLiteral("RECORD_"));
-    text.append(QString::number(records));
-    text.append(terminator);
+    out.append(delim);
+    out.append(QStringLiteral("RECORD_"));
+    out.append(QString::number(records));
+    out.append(terminator);
     return out.flush() ? StreamOutcome::Sent : StreamOutcome::ClientGone;
 }
 

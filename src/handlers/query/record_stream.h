@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include "core/failure.h"
+#include "core/text_codec.h"
 #include "db/connection.h"
 #include "net/reply_sink.h"
 
@@ -24,26 +25,27 @@ QChar typeLetter(ColumnClass columnClass);
 QString namesSegment(const DbResult& result);
 // "DBType_" and one type letter per column, TAB-separated (no delimiter after them).
 QString typeSegment(const DbResult& result);
-// Appends the current row's values, TAB-separated.
-void appendRecord(const DbResult& result, QString& out);
+// Appends the current row's values, TAB-separated, as Big5 bytes.
+void appendRecord(const DbResult& result, QByteArray& out);
 
 // The 18-character success header: mvAPID, the reply type, "00" and the count.
 QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 count = 0);
 
-// Collects reply text and hands it to the sink in pieces of a few kilobytes, so a long
+// Collects a reply as Big5 bytes and hands it to the sink in pieces of 64 KiB, so a long
 // stream costs few sends and never more memory than one piece.
 class StreamWriter {
 public:
-    static constexpr int kPieceChars = 32 * 1024;
+    static constexpr qsizetype kPieceBytes = 64 * 1024;
 
-    explicit StreamWriter(ReplySink& sink) : sink_(sink) { buffer_.reserve(kPieceChars + 1024); }
+    explicit StreamWriter(ReplySink& sink) : sink_(sink) { buffer_.reserve(kPieceBytes + 4096); }
 
-    // The text waiting to be sent; append to it, then call pieceDone().
-    QString& buffer() { return buffer_; }
+    // The bytes waiting to be sent; append to them, then call pieceDone().
+    QByteArray& bytes() { return buffer_; }
+    void append(QStringView text) { appendBig5(buffer_, text); }
     // Sends the buffer once it is large enough. False when the client is gone.
-    bool pieceDone() { return buffer_.size() < kPieceChars || flush(); }
+    bool pieceDone() { return buffer_.size() < kPieceBytes || flush(); }
     bool write(QStringView text) {
-        buffer_.append(text);
+        append(text);
         return pieceDone();
     }
     // Sends whatever is waiting. False when the client is gone.
@@ -51,7 +53,7 @@ public:
 
 private:
     ReplySink& sink_;
-    QString buffer_;
+    QByteArray buffer_;
 };
 
 // How a record stream ended.

@@ -39,14 +39,14 @@ bool sendListing(RequestContext& ctx, const QString& procedure, const QString& f
 
     StreamWriter out(ctx.reply);
     out.write(replyHeader(ctx, QStringLiteral("SCHEMA")) + title);
+    QString text;
     const ListingLine line = [&](const QStringList& fields) {
-        QString& text = out.buffer();
-        text.append(ctx.config->fieldDelim);
+        text = ctx.config->fieldDelim;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0) text.append(QLatin1Char('\t'));
             appendStreamSafe(text, fields[i]);
         }
-        return out.pieceDone();
+        return out.write(text);
     };
     const bool complete = indexes ? catalog->indexLines(filter, line) : catalog->columnLines(filter, line);
     if (complete) out.write(ctx.config->msgTerminator);

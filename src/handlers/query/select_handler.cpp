@@ -44,7 +44,7 @@ bool MsgSelect(RequestContext& ctx, const QString& body, QString& result) {
         }
         DbConnection* conn = chosenConnection(ctx, &failure);
         if (!conn) return fail(failure, result);
-        rows = conn->query(body, &failure);
+        rows = conn->queryLarge(body, &failure);
         if (!rows) return fail(failure, result);
     }
 
