@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
                 one.start();
                 journal.append(e);
                 mine.push_back(one.nsecsElapsed() / 1000.0);
-                journal.finish(e.id);
+                journal.finish(e.id);  // synced too, shared like the entries
             }
             std::lock_guard lock(mutex);
             micros.insert(micros.end(), mine.begin(), mine.end());

@@ -132,8 +132,9 @@ int main(int argc, char** argv) {
     runtime.state().setDebugLogging(options.debugLog);
     InitForm(runtime, options.startDelaySeconds);
 
-    TicketOutput tickets(runtime);
+    // The journal outlives the ticket output, whose spool sync thread marks orders done in it.
     IntakeRecovery intake(runtime, dispatchTable());  // outlives the service's workers
+    TicketOutput tickets(runtime);
     Service service(runtime, dispatchTable());
     service.setRetryInterval(options.retrySeconds * 1000);
     if (options.exitOnListenFailure)

@@ -148,9 +148,16 @@ TEST_P(KillDuringBurst, EveryAcknowledgedOrderIsStoredOnceAndPrintedOnce) {
         }
         EXPECT_EQ(at.size(), 1) << tbl.toStdString();
     }
-    EXPECT_LE(again, 1);
     EXPECT_EQ(printed.size(), stored.size()) << "no ticket of an order that is not stored";
-    EXPECT_EQ(tickets.size(), stored.size() + again + (printed.size() == stored.size() ? 0 : 1));
+    // A ticket cut by the kill before its order number arrived names no order.
+    int cut = 0;
+    for (int i = 0; i < tickets.size(); ++i) {
+        if (ticketsByTable({tickets[i]}).isEmpty()) {
+            EXPECT_EQ(i, beforeRestart - 1) << "only the ticket written at the kill";
+            ++cut;
+        }
+    }
+    EXPECT_LE(again + cut, 1);
     EXPECT_EQ(srv.scalar(QStringLiteral("SELECT count(*) FROM ORDERI WHERE KPMark = '' OR KPMark IS NULL")),
               QStringLiteral("0"));
     EXPECT_EQ(spooled(srv), 0);
