@@ -24,9 +24,6 @@ bash tools/ci/run_fuzzers.sh 20
 # A test that fails is run once more (end-to-end tests on a shared 2-core machine); a fault
 # that repeats still fails the run.
 ctest --test-dir build --output-on-failure -j2 --timeout 600 --repeat until-pass:2
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) is
-# run on demand (TCPSRV_SANITIZE=1) until its last report, an OpenSSL allocation left at exit
-# by one test process, is traced.
-if [ "${TCPSRV_SANITIZE:-0}" = 1 ]; then
-  bash tools/ci/run_sanitized_tests.sh
-fi
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+# any sanitizer report fails the run.
+bash tools/ci/run_sanitized_tests.sh

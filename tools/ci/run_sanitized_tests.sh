@@ -24,13 +24,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
 
 # Every sanitized process (test programs, the servers they start, the hand client) writes its
 # report to a file here: the servers' exit status and error output are not what the tests look
-# at, so a fault or leak of a server would otherwise pass unseen. The test programs list their
-# tests when built, so the options hold for the build too.
+# at, so a fault or leak of a server would otherwise pass unseen. A report's file name carries
+# the program's name and process id. The test programs list their tests when built, so the
+# options hold for the build too.
 reports=$root/$build/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_init_order=1:detect_stack_use_after_return=0:log_path=$reports/asan${ASAN_EXTRA_OPTIONS:+:$ASAN_EXTRA_OPTIONS}
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_init_order=1:detect_stack_use_after_return=0:log_exe_name=1:log_path=$reports/asan${ASAN_EXTRA_OPTIONS:+:$ASAN_EXTRA_OPTIONS}
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_exe_name=1:log_path=$reports/ubsan
 export LSAN_OPTIONS=suppressions=$root/tools/ci/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 
