@@ -340,8 +340,8 @@ private:
         return rows;
     }
 
-    // A full batch asks for the next one at once, so the server works while this batch is
-    // sent; a shorter one was the last.
+    // Two fetches are always on their way while the batches are full, so the server never
+    // waits for the next one while this batch is sent; a shorter batch was the last.
     void afterBatch(const PGresult* batch) {
         if (PQntuples(batch) < kBatchRows) {
             endCursor("COMMIT");
@@ -499,7 +499,7 @@ std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failu
 }
 
 // Outside a transaction the rows come through a cursor in a read-only transaction, a batch
-// at a time with the next batch asked for in advance: far fewer and larger results than
+// at a time with the next batches asked for in advance: far fewer and larger results than
 // single-row mode. The first batch comes with the cursor in one round trip. A statement the
 // cursor refuses (not a single SELECT, a write, FOR UPDATE) has changed nothing and runs
 // as it is.
@@ -509,7 +509,7 @@ std::unique_ptr<DbResult> PgConnection::queryLarge(const QString& sql, Failure* 
     cursorTransaction_ = true;
     const bool sent = sendInPipeline("BEGIN READ ONLY") &&
                       sendInPipeline("DECLARE tcpsrv_rows NO SCROLL CURSOR FOR " + sql.toUtf8()) &&
-                      sendInPipeline(kFetch) && syncPipeline();
+                      sendInPipeline(kFetch) && syncPipeline() && sendInPipeline(kFetch) && syncPipeline();
     Failure refused;
     PGresult* first = nullptr;
     if (sent) readToSync(&refused, &first);
