@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 #include <QDateTime>
 #include <deque>
+#include <mutex>
 #include <vector>
 #include "db/db_failure.h"
 #include "db/db_kind.h"
@@ -207,8 +208,13 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const QString& odbcString, 
     SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), SQL_IS_UINTEGER);
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
+    // One connect at a time: the PostgreSQL driver switches the process's locale (setlocale)
+    // while it connects, and the workers open their connections at once (a use after free).
+    static std::mutex connecting;
+    std::unique_lock oneAtATime(connecting);
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(odbcString)), SQL_NTS, completed,
                                            SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
+    oneAtATime.unlock();
     if (!SQL_SUCCEEDED(rc)) {
         setFailure(failure, conn->diagnose(SQL_HANDLE_DBC, dbc));
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
