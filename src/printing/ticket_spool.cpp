@@ -179,10 +179,14 @@ bool TicketSpool::add(SpooledTicket& ticket) {
 QString TicketSpool::tempOf(quint64 id) const { return fileOf(id).chopped(kSuffix.size()) + QStringLiteral(".tmp"); }
 
 bool TicketSpool::stage(SpooledTicket& ticket) {
-    std::lock_guard lock(mutex_);
-    if (folder_.isEmpty()) return false;
-    ticket.id = nextId_++;
-    const QString temp = tempOf(ticket.id);
+    QString temp;
+    {
+        std::lock_guard lock(mutex_);
+        if (folder_.isEmpty()) return false;
+        ticket.id = nextId_++;
+        temp = tempOf(ticket.id);
+    }
+    // Written outside the lock: a commit syncing earlier tickets must not hold up this one.
     const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const bool written = fd >= 0 && writeAllBytes(fd, spooledTicketBytes(ticket));
     if (!written) ErrLog(kProcedure, systemFailure(temp));
@@ -191,15 +195,26 @@ bool TicketSpool::stage(SpooledTicket& ticket) {
 }
 
 void TicketSpool::commit(const std::vector<quint64>& ids) {
-    std::lock_guard lock(mutex_);
-    if (folder_.isEmpty() || ids.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (folder_.isEmpty() || ids.empty()) return;
+    }
+    // The staged files are this commit's alone, so the syncs run without the lock (stage()
+    // and remove() go on meanwhile). Writing them all out first lets the first fdatasync's
+    // journal commit carry the blocks of the others, so theirs find little left to do.
+    std::vector<int> fds;
+    fds.reserve(ids.size());
     for (const quint64 id : ids) {
-        const QByteArray temp = QFile::encodeName(tempOf(id));
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!synced || ::rename(temp.constData(), QFile::encodeName(fileOf(id)).constData()) != 0)
-            ErrLog(kProcedure, systemFailure(tempOf(id)));
+        const int fd = ::open(QFile::encodeName(tempOf(id)).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        fds.push_back(fd);
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QByteArray temp = QFile::encodeName(tempOf(ids[i]));
+        const bool synced = fds[i] >= 0 && ::fdatasync(fds[i]) == 0;
+        if (fds[i] >= 0) ::close(fds[i]);
+        if (!synced || ::rename(temp.constData(), QFile::encodeName(fileOf(ids[i])).constData()) != 0)
+            ErrLog(kProcedure, systemFailure(tempOf(ids[i])));
     }
     if (!syncFolderOf(fileOf(ids.front()))) ErrLog(kProcedure, systemFailure(folder_));
 }
