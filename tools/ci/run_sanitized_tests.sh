@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer in a second build folder (default build-asan) and runs the whole
 # test suite there. The tests that start the server start this folder's sanitized binary.
 # Any memory error, undefined behaviour or leak of our own code fails the run; the font
-# library's own allocations are suppressed in tools/ci/lsan.supp.
+# and OpenSSL libraries' own allocations are suppressed in tools/ci/lsan.supp.
 #   SANITIZE_BUILD_DIR  build folder (default build-asan)
 #   SANITIZE_JOBS       parallel compile jobs (default: the number of cores)
 #   SANITIZE_CTEST_JOBS parallel tests (default 2)
