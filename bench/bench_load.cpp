@@ -28,26 +28,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "loopback_socket.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
-}
 
 // One request and its reply: the reply ends with `end` (character 3, or CR LF for redis).
 bool roundTrip(int fd, const std::string& request, const std::string& end, std::string* reply) {
@@ -94,7 +79,7 @@ int runLoad(const std::string& mode, int port, int connections, int rounds, cons
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&] {
             std::string reply;
-            const int fd = connectTo(port);
+            const int fd = connectLoopback(port);
             const bool loggedIn = fd >= 0 && (protocol.login.empty() || roundTrip(fd, protocol.login, protocol.end, &reply));
             ready.arrive_and_wait();
             std::vector<double> mine;
@@ -164,7 +149,7 @@ int runIdle(int port, int pid, int idle, int rounds, const std::string& password
     std::vector<int> silent;
     silent.reserve(size_t(idle));
     for (int i = 0; i < idle; ++i) {
-        const int fd = connectTo(port);
+        const int fd = connectLoopback(port);
         if (fd < 0) {
             std::fprintf(stderr, "bench_load: only %d idle connections opened\n", i);
             break;
@@ -173,7 +158,7 @@ int runIdle(int port, int pid, int idle, int rounds, const std::string& password
     }
     const Protocol protocol = protocolFor("echosv", password);
     std::string reply;
-    const int fd = connectTo(port);
+    const int fd = connectLoopback(port);
     if (fd < 0 || !roundTrip(fd, protocol.login, protocol.end, &reply)) {
         std::fprintf(stderr, "bench_load: the active connection was not served\n");
         return 1;

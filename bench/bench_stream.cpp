@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "loopback_socket.h"
 
 namespace {
 
@@ -58,17 +59,8 @@ long long readReply(int fd, std::string* tail) {
 }
 
 int connectAndLogin(int port, const std::string& password) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int fd = connectLoopback(port);
+    if (fd < 0) return -1;
     std::string reply;
     if (!sendAll(fd, "VQ35TCPCNT00" + password + '\x03') || readReply(fd, &reply) < 0 ||
         reply.find("TCPCNT00") == std::string::npos) {
