@@ -100,9 +100,9 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
                          QStringLiteral(" WHERE OPDate is NULL    AND OrderPID = ") + pid,
                      nullptr, &failure))
         return request.fail(result, failure);
-    if (!request.commit(transaction, ordered.OrderPID, time, &failure)) return request.fail(result, failure);
-
-    request.print([&](PrintContext& print) { printReturnBatch(print, ordered.OrderPID, time); });
+    const BatchTickets tickets = [&](PrintContext& print) { printReturnBatch(print, ordered.OrderPID, time); };
+    if (!request.commit(transaction, ordered.OrderPID, time, tickets, &failure)) return request.fail(result, failure);
+    request.print();
     return true;
 }
 

@@ -164,12 +164,13 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         items.push_back(std::move(item));
     }
     if (!addOrderItems(items, *db, kind)) return request.fail(result, QStringLiteral("ORDERI rows not written"));
-    if (!request.commit(transaction, order.orderPID, batchTime, &failure)) return request.fail(result, failure);
+    const BatchTickets tickets = [&](PrintContext& print) { printOrderBatch(print, order.orderPID, batchTime); };
+    if (!request.commit(transaction, order.orderPID, batchTime, tickets, &failure)) return request.fail(result, failure);
 
     // Stored: from here on a problem is reported on the console and in the logs only, so the
-    // terminal does not send the batch again. The tickets are built from the committed rows
+    // terminal does not send the batch again. The tickets are built from the stored rows
     // while the next writer may already store its batch.
-    request.print([&](PrintContext& print) { printOrderBatch(print, order.orderPID, batchTime); });
+    request.print();
     return true;
 }
 

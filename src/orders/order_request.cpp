@@ -13,10 +13,8 @@
 
 namespace tcpsrv {
 
-namespace {
-
-// Keeps the tickets of a batch built inside the tickets' transaction until it has committed;
-// each carries the journaled request that built it (`request`, "" for none).
+// Keeps the tickets of a batch built inside a transaction until it has committed; each
+// carries the journaled request that built it (`request`, "" for none).
 class HeldTickets final : public TicketSink {
 public:
     HeldTickets(TicketSink& sink, const QString& request) : sink_(sink), request_(request) {}
@@ -42,8 +40,6 @@ private:
     QString request_;
     std::vector<std::variant<RawTicket, PageJob>> held_;
 };
-
-}  // namespace
 
 OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
     : ctx_(ctx), procedure_(procedure) {}
@@ -93,9 +89,20 @@ void OrderRequest::lockTable(const QString& tblName) {
 }
 
 bool OrderRequest::commit(TransactionGuard& transaction, const QString& orderPID, const QString& batchTime,
-                          Failure* failure) {
+                          BatchTickets tickets, Failure* failure) {
     if (journal_ && !recordIntakeRequest(*db_, entry_.id, now().date(), orderPID, batchTime, failure)) return false;
-    if (!transaction.commit(failure)) return false;
+    tickets_ = std::move(tickets);
+    // SQLite lets one writer in at a time, so a transaction of the tickets' own would only
+    // queue behind the next batch and sync once more.
+    TicketSink* sink = ctx_.runtime.tickets();
+    if (kind().DBType == QLatin1String("SQLITE") && sink && ctx_.runtime.printForms()) {
+        held_ = std::make_unique<HeldTickets>(*sink, journal_ ? entry_.id : QString());
+        build(*held_);
+    }
+    if (!transaction.commit(failure)) {
+        held_.reset();
+        return false;
+    }
     committed_ = true;
     crashPoint("committed");
     return true;
@@ -107,29 +114,38 @@ bool OrderRequest::fail(QString& result, const Failure& failure) {
     return false;
 }
 
-void OrderRequest::print(const std::function<void(PrintContext&)>& tickets) {
-    Runtime& runtime = ctx_.runtime;
-    TicketSink* sink = runtime.tickets();
-    PrintForms* forms = runtime.printForms();
-    if (!sink || !forms) {
+void OrderRequest::build(TicketSink& to) {
+    PrintContext print{*db_,               *ctx_.config, *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
+                       *ctx_.runtime.printForms(), to, orderNoBy_,    ctx_.service->curOpDate,      now()};
+    tickets_(print);
+}
+
+void OrderRequest::print(BatchTickets tickets) {
+    tickets_ = std::move(tickets);
+    print();
+}
+
+void OrderRequest::print() {
+    TicketSink* sink = ctx_.runtime.tickets();
+    if (!sink || !ctx_.runtime.printForms()) {
         write_.unlock();
         ErrLog(procedure_, Failure{1, QStringLiteral("no ticket sink: the batch is not printed")});
         return;
     }
     const std::unique_lock turn = sink->batchTurn();
     write_.unlock();
-    const auto build = [&](TicketSink& to) {
-        PrintContext print{*db_,   *ctx_.config, *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
-                           *forms, to,           orderNoBy_,    ctx_.service->curOpDate,      now()};
-        tickets(print);
-    };
-    // The numbers the tickets draw and the marks they write are committed together, one
-    // commit instead of one each, and the tickets leave once they are. Should that
-    // transaction fail, they are built again with every number in a transaction of its own.
     const QString request = journal_ ? entry_.id : QString();
     const auto handedOver = [&] {
         if (journal_ && committed_) settledBySink_ = sink->settleWhenSpooled(request);
     };
+    if (held_) {
+        held_->release();
+        handedOver();
+        return;
+    }
+    // The numbers the tickets draw and the marks they write are committed together, one
+    // commit instead of one each, and the tickets leave once they are. Should that
+    // transaction fail, they are built again with every number in a transaction of its own.
     HeldTickets held(*sink, request);
     Failure failure;
     if (db_->begin(&failure)) {

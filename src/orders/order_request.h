@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include "core/failure.h"
 #include "db/write_lock.h"
 #include "net/request_context.h"
@@ -12,12 +13,19 @@
 namespace tcpsrv {
 
 class DbConnection;
+class HeldTickets;
 class TransactionGuard;
+
+// Builds the tickets of a batch with the print context it is given.
+using BatchTickets = std::function<void(PrintContext&)>;
 
 // What the order intake and the item return share: the acknowledgement sent at once, the
 // write lock held until the batch is committed, the main connection, the business date
 // (also OrderNoBy), the failure rule, and the tickets of the committed batch, built after
-// the write lock has been released but still in batch order.
+// the write lock has been released but still in batch order. Where the database lets one
+// writer in at a time anyway (SQLite), they are built inside the batch's own transaction
+// instead: the numbers they draw are committed with the batch, one commit for both, and the
+// tickets leave once it has committed.
 //
 // With the intake journal on, the request is made durable in the journal before the
 // acknowledgement goes out; its id is stored with the batch in the same transaction. The
@@ -55,8 +63,9 @@ public:
     QDateTime now() const;
 
     // Stores the request id with the batch `orderPID` / `batchTime` (when journaled) and
-    // commits the transaction.
-    bool commit(TransactionGuard& transaction, const QString& orderPID, const QString& batchTime, Failure* failure);
+    // commits the transaction; `tickets` are the batch's tickets, which print() prints.
+    bool commit(TransactionGuard& transaction, const QString& orderPID, const QString& batchTime,
+                BatchTickets tickets, Failure* failure);
     // A replayed request whose batch an earlier run stored (its tickets are printed again).
     void takeStored() { committed_ = true; }
 
@@ -65,11 +74,15 @@ public:
     bool fail(QString& result, const Failure& failure);
     bool fail(QString& result, const QString& reason) { return fail(result, Failure{1, reason}); }
 
-    // After the commit: takes the ticket sink's batch turn, lets the next writer in, and runs
-    // `tickets` with the print context of this request.
-    void print(const std::function<void(PrintContext&)>& tickets);
+    // After the commit: takes the ticket sink's batch turn, lets the next writer in, and
+    // prints the tickets given to commit() (or `tickets`, for a batch stored earlier).
+    void print();
+    void print(BatchTickets tickets);
 
 private:
+    // The tickets built with this request's print context, delivered to `to`.
+    void build(TicketSink& to);
+
     RequestContext& ctx_;
     QString procedure_;
     OrderWriteLock write_;
@@ -81,6 +94,8 @@ private:
     IntakeEntry entry_;
     bool committed_ = false;
     bool settledBySink_ = false;
+    BatchTickets tickets_;
+    std::unique_ptr<HeldTickets> held_;  // built inside the batch's transaction
 };
 
 }  // namespace tcpsrv
