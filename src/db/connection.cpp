@@ -47,11 +47,38 @@ void DbResult::appendStreamBytes(int column, QByteArray& out) const {
     appendBig5(out, text);
 }
 
-int DbResult::columnIndex(const QString& name) const {
-    for (int i = 0; i < columnCount(); ++i)
-        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+namespace {
+
+template <typename Name>
+std::size_t caseFoldedHash(Name name) {
+    std::size_t hash = 0;
+    for (const auto c : name) {
+        const char16_t u = QChar(c).unicode();
+        hash = hash * 31 + (u < 0x80 ? (u >= 'A' && u <= 'Z' ? u + 32 : u) : QChar::toCaseFolded(char32_t(u)));
+    }
+    return hash;
+}
+
+}  // namespace
+
+template <typename Name>
+int DbResult::findColumn(Name name) const {
+    if (columnKeys_.empty()) {
+        const int count = columnCount();
+        columnKeys_.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            QString column = columnName(i);
+            columnKeys_.push_back(ColumnKey{caseFoldedHash(QStringView(column)), std::move(column)});
+        }
+    }
+    const std::size_t hash = caseFoldedHash(name);
+    for (std::size_t i = 0; i < columnKeys_.size(); ++i)
+        if (columnKeys_[i].hash == hash && columnKeys_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
 }
+
+int DbResult::columnIndex(QStringView name) const { return findColumn(name); }
+int DbResult::columnIndex(QLatin1StringView name) const { return findColumn(name); }
 
 QVariant DbResult::value(const QString& name) const {
     const int column = columnIndex(name);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 #include "core/failure.h"
 
 namespace tcpsrv {
@@ -37,12 +38,24 @@ public:
 
     // Convenience: the value's ordinary text ("" for null), and by column name.
     QString text(int column) const;
-    int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
+    int columnIndex(QStringView name) const;  // case-insensitive; -1 when absent
+    int columnIndex(QLatin1StringView name) const;
     QVariant value(const QString& name) const;
     QString text(const QString& name) const;
 
     // The ordinary text of a value as value() gives it ("" for null).
     static QString textOf(const QVariant& value);
+
+private:
+    // The column names with a hash that ignores case, made at the first look-up by name:
+    // a row is read field by field by name, so the names are compared only on a hash match.
+    struct ColumnKey {
+        std::size_t hash;
+        QString name;
+    };
+    template <typename Name>
+    int findColumn(Name name) const;
+    mutable std::vector<ColumnKey> columnKeys_;
 };
 
 // Who a connection's application-log rows name: the user, the workstation and the program.

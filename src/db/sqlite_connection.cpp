@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <vector>
@@ -107,10 +108,21 @@ std::shared_ptr<std::timed_mutex> writersOf(const QString& file) {
     return writers;
 }
 
+// Gives a statement of `sql` back to its connection's cache, or finalizes it once the
+// connection has gone.
+void releaseStatement(const std::weak_ptr<SqliteStatementCache>& cache, const QByteArray& sql, sqlite3_stmt* stmt) {
+    if (const auto statements = cache.lock())
+        statements->give(sql, stmt);
+    else
+        sqlite3_finalize(stmt);
+}
+
 class SqliteResult final : public DbResult {
 public:
-    // `stmt` has been stepped once; `hasRow` tells whether that step produced a row.
-    SqliteResult(sqlite3_stmt* stmt, bool hasRow) : stmt_(stmt), pending_(hasRow), done_(!hasRow) {
+    // `stmt`, prepared from `sql`, has been stepped once; `hasRow` tells whether that step
+    // produced a row. The statement goes back to `cache` with the result.
+    SqliteResult(sqlite3_stmt* stmt, bool hasRow, std::weak_ptr<SqliteStatementCache> cache, QByteArray sql)
+        : stmt_(stmt), cache_(std::move(cache)), sql_(std::move(sql)), pending_(hasRow), done_(!hasRow) {
         const int n = sqlite3_column_count(stmt_);
         for (int i = 0; i < n; ++i) {
             Column c;
@@ -136,7 +148,7 @@ public:
             columns_.push_back(c);
         }
     }
-    ~SqliteResult() override { sqlite3_finalize(stmt_); }
+    ~SqliteResult() override { releaseStatement(cache_, sql_, stmt_); }
 
     int columnCount() const override { return int(columns_.size()); }
     QString columnName(int column) const override { return columns_.at(column).name; }
@@ -232,6 +244,8 @@ private:
         ColumnClass cls = ColumnClass::Number;
     };
     sqlite3_stmt* stmt_;
+    std::weak_ptr<SqliteStatementCache> cache_;
+    QByteArray sql_;
     std::vector<Column> columns_;
     bool pending_;
     bool done_;
@@ -269,6 +283,7 @@ SqliteConnection::SqliteConnection(sqlite3* db, QString file, QString connection
       writers_(writersOf(file_)), writerTurn_(*writers_, std::defer_lock) {}
 
 SqliteConnection::~SqliteConnection() {
+    statements_.reset();
     sqlite3_close_v2(db_);  // an open transaction ends (rolled back) with the connection
     endWriterTurn();
 }
@@ -286,35 +301,60 @@ void SqliteConnection::endWriterTurn() {
 
 Failure SqliteConnection::lastError() const { return dbFailure(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
+sqlite3_stmt* SqliteConnection::prepare(const QByteArray& text, const char* from, const char** tail, bool* whole,
+                                        Failure* failure) {
+    const char* end = text.constData() + text.size();
+    *whole = false;
+    if (from == text.constData()) {
+        if (sqlite3_stmt* kept = statements_->take(text)) {
+            *whole = true;
+            *tail = end;
+            return kept;
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, from, int(end - from), &stmt, tail) != SQLITE_OK) {
+        setFailure(failure, lastError());
+        return nullptr;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';'; };
+    *whole = stmt && from == text.constData() && std::all_of(*tail, end, blank);
+    return stmt;
+}
+
 std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* failure) {
     const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    // Only the first statement of the text runs.
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        setFailure(failure, lastError());
+    // Only the first statement of the text runs, so the text names it even when more follow.
+    const char* tail = nullptr;
+    bool whole = false;
+    Failure prepareFailure;
+    sqlite3_stmt* stmt = prepare(text, text.constData(), &tail, &whole, &prepareFailure);
+    if (prepareFailure.isSet()) {
+        setFailure(failure, prepareFailure);
         return nullptr;
     }
     if (!stmt) {
         setFailure(failure, noResultSetFailure());
         return nullptr;
     }
+    const auto release = [&] { releaseStatement(statements_, text, stmt); };
     if (sqlite3_column_count(stmt) == 0) {
         // A statement without a result set still runs to its end before the query reports that
         // it has no rows, so an UPDATE sent as a query still changes the table.
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         const Failure f = rc == SQLITE_DONE ? noResultSetFailure() : lastError();
-        sqlite3_finalize(stmt);
+        release();
         setFailure(failure, f);
         return nullptr;
     }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         setFailure(failure, lastError());
-        sqlite3_finalize(stmt);
+        release();
         return nullptr;
     }
-    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW);
+    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, statements_, text);
 }
 
 bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
@@ -333,18 +373,24 @@ bool SqliteConnection::run(const QString& sql, qint64* rowsAffected, Failure* fa
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     bool changedData = false;
     while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, tail, int(end - tail), &stmt, &tail) != SQLITE_OK) {
-            setFailure(failure, lastError());
+        bool whole = false;
+        Failure prepareFailure;
+        sqlite3_stmt* stmt = prepare(text, tail, &tail, &whole, &prepareFailure);
+        if (prepareFailure.isSet()) {
+            setFailure(failure, prepareFailure);
             return false;
         }
         if (!stmt) break;  // only blanks or comments left
         changedData = changedData || !sqlite3_stmt_readonly(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) {
-            setFailure(failure, lastError());
+        const Failure stepFailure = rc == SQLITE_DONE ? Failure() : lastError();
+        if (whole)
+            statements_->give(text, stmt);
+        else
+            sqlite3_finalize(stmt);
+        if (stepFailure.isSet()) {
+            setFailure(failure, stepFailure);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <mutex>
 #include "db/connection.h"
+#include "db/sqlite_statement_cache.h"
 
 struct sqlite3;
 
@@ -35,6 +36,9 @@ public:
 private:
     SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider);
     Failure lastError() const;
+    // The statement of `text` that begins at `from`, from the cache when `from` is the whole
+    // text (`*whole` then tells whether the statement is all of it). Sets `*tail` past it.
+    sqlite3_stmt* prepare(const QByteArray& text, const char* from, const char** tail, bool* whole, Failure* failure);
     // execute() without the writer turn.
     bool run(const QString& sql, qint64* rowsAffected, Failure* failure);
     // Takes this process's writer turn on the file (see writerTurn_); false when it had to
@@ -43,6 +47,7 @@ private:
     void endWriterTurn();
 
     sqlite3* db_;
+    std::shared_ptr<SqliteStatementCache> statements_ = std::make_shared<SqliteStatementCache>();
     QString file_, connectionString_, provider_;
     // The connections of this process to one file take turns as writers here, in the order
     // they come, instead of in SQLite's busy handler, whose sleeps grow to 100 ms: a writer

@@ -17,11 +17,11 @@ class Columns {
 public:
     explicit Columns(const DbResult& r) : r_(r) {}
     QString text(const char* name) const {
-        const int i = r_.columnIndex(QString::fromLatin1(name));
+        const int i = r_.columnIndex(QLatin1StringView(name));
         return i < 0 ? QString() : r_.text(i);
     }
     double number(const char* name) const {
-        const int i = r_.columnIndex(QString::fromLatin1(name));
+        const int i = r_.columnIndex(QLatin1StringView(name));
         if (i < 0 || r_.isNull(i)) return 0;
         const QVariant v = r_.value(i);
         bool ok = false;
@@ -29,7 +29,7 @@ public:
         return ok ? d : Val(v.toString());
     }
     QString date(const char* name) const {
-        const int i = r_.columnIndex(QString::fromLatin1(name));
+        const int i = r_.columnIndex(QLatin1StringView(name));
         return i < 0 || r_.isNull(i) ? QString() : dateText(r_.value(i));
     }
 

@@ -177,3 +177,50 @@ TEST_P(Backends, AResultOutlivingItsConnectionKeepsItsRows) {
     EXPECT_EQ(rest, 3);
     EXPECT_EQ(r->text(0), QString());
 }
+
+// The same texts come again and again (kept prepared on SQLite): each run is a run of its
+// own, results of one text open at once stay apart, a failed run leaves the text usable,
+// and a changed table is seen.
+TEST_P(Backends, ATextSentAgainRunsAgainOnTheTableAsItIsNow) {
+    const QString update = QStringLiteral("UPDATE SHIFT SET ShiftName = ShiftName || 'x' WHERE ShiftID = '1'");
+    for (int i = 0; i < 3; ++i) {
+        qint64 rows = 0;
+        ASSERT_TRUE(conn->execute(update, &rows, nullptr));
+        EXPECT_EQ(rows, 1);
+    }
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT ShiftName FROM SHIFT WHERE ShiftID = '1'")).endsWith(QLatin1String("xxx")));
+
+    const QString types = QStringLiteral("SELECT TypeNo FROM MENUTYPE ORDER BY TypeNo");
+    std::unique_ptr<DbResult> outer = conn->query(types, nullptr);
+    ASSERT_TRUE(outer && outer->next());
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<DbResult> inner = conn->query(types, nullptr);
+        int n = 0;
+        while (inner && inner->next()) ++n;
+        EXPECT_EQ(n, 4);
+    }
+    int rest = 0;
+    while (outer->next()) ++rest;
+    EXPECT_EQ(rest, 3);
+    outer.reset();
+
+    const QString duplicate = QStringLiteral("INSERT INTO SHIFT (ShiftID, ShiftName) VALUES ('8', 'late')");
+    EXPECT_TRUE(conn->execute(duplicate, nullptr, nullptr));
+    Failure failure;
+    EXPECT_FALSE(conn->execute(duplicate, nullptr, &failure));
+    EXPECT_TRUE(failure.isSet());
+    exec(QStringLiteral("DELETE FROM SHIFT WHERE ShiftID = '8'"));
+    EXPECT_TRUE(conn->execute(duplicate, nullptr, nullptr));
+
+    const QString all = QStringLiteral("SELECT * FROM SHIFT WHERE ShiftID = '8'");
+    std::unique_ptr<DbResult> before = conn->query(all, nullptr);
+    ASSERT_TRUE(before);
+    const int columns = before->columnCount();
+    before.reset();
+    exec(QStringLiteral("ALTER TABLE SHIFT ADD COLUMN Extra VARCHAR(10)"));
+    std::unique_ptr<DbResult> after = conn->query(all, nullptr);
+    ASSERT_TRUE(after && after->next());
+    EXPECT_EQ(after->columnCount(), columns + 1);
+    EXPECT_EQ(after->columnIndex(QStringLiteral("extra")), columns);
+    EXPECT_EQ(after->text(QStringLiteral("SHIFTNAME")), QStringLiteral("late"));
+}
