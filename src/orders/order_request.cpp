@@ -115,8 +115,9 @@ bool OrderRequest::fail(QString& result, const Failure& failure) {
 }
 
 void OrderRequest::build(TicketSink& to) {
-    PrintContext print{*db_,               *ctx_.config, *ctx_.service, ctx_.state(), ctx_.console(), ctx_.settings(),
-                       *ctx_.runtime.printForms(), to, orderNoBy_,    ctx_.service->curOpDate,      now()};
+    PrintContext print{*db_,           *ctx_.config,  *ctx_.service, ctx_.state(),
+                       ctx_.console(), ctx_.settings(), *ctx_.runtime.printForms(), to,
+                       orderNoBy_,     ctx_.service->curOpDate, now()};
     tickets_(print);
 }
 
