@@ -8,7 +8,9 @@
 # journal only, and with both switched off ([JOURNAL] Enabled=N, [SPOOL] Enabled=N, for this
 # measurement only). The last lines give tcpsrv / yardstick.
 #   bench/bench_orders.sh [BUILD_DIR] [TERMINALS] [ORDERS] [ITEMS]
-# TCPSRV=path/to/tcpsrv measures another build of the server (a before/after comparison).
+# TCPSRV=path/to/tcpsrv measures another build of the server; TCPSRV_BEFORE=path/to/tcpsrv adds
+# an older build to the same rounds (the two take turns going first). ROUNDS (default 1): every
+# run is made that many times and the figures are the medians.
 set -euo pipefail
 build=${1:-build}
 terminals=${2:-8}
@@ -16,11 +18,28 @@ orders=${3:-200}
 items=${4:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 cmake --build "$build" --target tcpsrv bench_orders >/dev/null
-server=${TCPSRV:-$build/tcpsrv}
+rounds=${ROUNDS:-1}
+servers=("${TCPSRV:-$build/tcpsrv}")
+names=(tcpsrv)
+if [ -n "${TCPSRV_BEFORE:-}" ]; then
+  servers=("$TCPSRV_BEFORE" "${servers[0]}")
+  names=(before after)
+fi
 bench="$build/bench/bench_orders"
 results=$(mktemp)
 
-serve() {  # label gcnt home durability(journal and spool, Y/N each: YY, YN, NN)
+# Every build of the server once, in turns: the first of them in even rounds, the last in odd ones.
+each_server() {  # round function args...
+  local round=$1 f=$2 i order
+  shift 2
+  order=$(seq 0 $((${#servers[@]} - 1)))
+  [ $((round % 2)) -eq 1 ] && order=$(seq $((${#servers[@]} - 1)) -1 0)
+  for i in $order; do "$f" "${servers[$i]}" "${names[$i]}" "$@"; done
+}
+
+serve() {  # server name label gcnt home durability(journal and spool, Y/N each: YY, YN, NN)
+  local server=$1 name=$2
+  shift 2
   local label=$1 gcnt=$2 home=$3 journal=${4:0:1} spool=${4:1:1} port pid line
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   printf '[PARAM]\r\nPORTNO=%s\r\nGCNT=%s\r\nMaxClients=40\r\n[PORTS]\r\nLPT1=lpt1.out\r\nLPT2=lpt2.out\r\nCOM1=com1.out\r\nInitWaitMs=0\r\n[JOURNAL]\r\nEnabled=%s\r\n[SPOOL]\r\nEnabled=%s\r\n' \
@@ -30,8 +49,8 @@ serve() {  # label gcnt home durability(journal and spool, Y/N each: YY, YN, NN)
   pid=$!
   for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
   line=$("$bench" "$port" "$terminals" "$orders" "$items" || true)
-  printf '%-10s tcpsrv journal=%s spool=%s  %s\n' "$label" "$journal" "$spool" "$line"
-  echo "$label journal=$journal,spool=$spool $line" >> "$results"
+  printf '%-10s %-6s journal=%s spool=%s  %s\n' "$label" "$name" "$journal" "$spool" "$line"
+  echo "$label $name journal=$journal,spool=$spool $line" >> "$results"
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }
 
@@ -39,47 +58,60 @@ direct() {  # label connection
   local line
   line=$("$bench" --direct "$2" "$terminals" "$orders" "$items" || true)
   printf '%-10s direct  %s\n' "$1" "$line"
-  echo "$1 direct $line" >> "$results"
+  echo "$1 direct - $line" >> "$results"
 }
 
-for durability in YY YN NN; do
-  home=$(mktemp -d)
-  serve sqlite "" "$home" "$durability"
-  rm -rf "$home"
-done
-dir=$(mktemp -d)
-cat "$here/db/sqlite/schema.sql" "$here/db/demo_data.sql" "$here/db/sqlite/demo_data.sql" | sqlite3 "$dir/db"
-direct sqlite "Provider=SQLite;Data Source=$dir/db"
-rm -rf "$dir"
-
-if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
-  export PGPASSWORD=$TCPSRV_TEST_PG_PASSWORD
-  pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
-  createdb() { "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $1 WITH (FORCE)" -c "CREATE DATABASE $1" 2>/dev/null
-    "${pg[@]}" -d $1 -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null; }
-  pgstring() { echo "Provider=PostgreSQL;Data Source=$TCPSRV_TEST_PG_HOST;Port=$TCPSRV_TEST_PG_PORT;Initial Catalog=$1;User ID=$TCPSRV_TEST_PG_USER;Password=$TCPSRV_TEST_PG_PASSWORD"; }
+for round in $(seq 1 "$rounds"); do
   for durability in YY YN NN; do
-    createdb tcpsrv_bench_orders
-    home=$(mktemp -d)
-    serve postgresql "$(pgstring tcpsrv_bench_orders)" "$home" "$durability"
-    rm -rf "$home"
+    for_sqlite() {
+      local home
+      home=$(mktemp -d)
+      serve "$1" "$2" sqlite "" "$home" "$durability"
+      rm -rf "$home"
+    }
+    each_server "$round" for_sqlite
   done
-  createdb tcpsrv_bench_orders_direct
-  direct postgresql "$(pgstring tcpsrv_bench_orders_direct)"
-  for db in tcpsrv_bench_orders tcpsrv_bench_orders_direct; do "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)"; done
-fi
+  dir=$(mktemp -d)
+  cat "$here/db/sqlite/schema.sql" "$here/db/demo_data.sql" "$here/db/sqlite/demo_data.sql" | sqlite3 "$dir/db"
+  direct sqlite "Provider=SQLite;Data Source=$dir/db"
+  rm -rf "$dir"
 
-# tcpsrv / yardstick, per database and durability setting.
+  if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
+    export PGPASSWORD=$TCPSRV_TEST_PG_PASSWORD
+    pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
+    createdb() { "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $1 WITH (FORCE)" -c "CREATE DATABASE $1" 2>/dev/null
+      "${pg[@]}" -d $1 -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null; }
+    pgstring() { echo "Provider=PostgreSQL;Data Source=$TCPSRV_TEST_PG_HOST;Port=$TCPSRV_TEST_PG_PORT;Initial Catalog=$1;User ID=$TCPSRV_TEST_PG_USER;Password=$TCPSRV_TEST_PG_PASSWORD"; }
+    for durability in YY YN NN; do
+      for_postgresql() {
+        local home
+        createdb tcpsrv_bench_orders
+        home=$(mktemp -d)
+        serve "$1" "$2" postgresql "$(pgstring tcpsrv_bench_orders)" "$home" "$durability"
+        rm -rf "$home"
+      }
+      each_server "$round" for_postgresql
+    done
+    createdb tcpsrv_bench_orders_direct
+    direct postgresql "$(pgstring tcpsrv_bench_orders_direct)"
+    for db in tcpsrv_bench_orders tcpsrv_bench_orders_direct; do "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)"; done
+  fi
+done
+
+# tcpsrv / yardstick, per database, build and durability setting (medians over the rounds).
 python3 - "$results" <<'PY'
-import re, sys
-rates = {}
+import re, statistics, sys
+runs = {}
 for line in open(sys.argv[1]):
-    label, mode, rest = line.split(' ', 2)
+    label, name, mode, rest = line.split(' ', 3)
     m = re.search(r'(?:orders/s|tx/s)=([\d.]+)', rest)
-    rates[(label, mode)] = float(m.group(1)) if m else 0.0
-for (label, mode), rate in rates.items():
-    yard = rates.get((label, 'direct'))
-    if mode == 'direct' or not yard: continue
-    print(f'{label:10s} {mode:18s} tcpsrv {rate:.0f} orders/s / direct {yard:.0f} tx/s = ratio {rate / yard:.2f}')
+    runs.setdefault((label, name, mode), []).append(float(m.group(1)) if m else 0.0)
+rates = {key: statistics.median(values) for key, values in runs.items()}
+for (label, name, mode), rate in rates.items():
+    yard = rates.get((label, 'direct', '-'))
+    if name == 'direct' or not yard: continue
+    n = len(runs[(label, name, mode)])
+    print(f'{label:10s} {name:6s} {mode:18s} tcpsrv {rate:.0f} orders/s / direct {yard:.0f} tx/s = ratio {rate / yard:.2f}'
+          + (f'  (medians of {n})' if n > 1 else ''))
 PY
 rm -f "$results"
