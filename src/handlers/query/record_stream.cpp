@@ -98,6 +98,11 @@ bool StreamWriter::flush() {
     return sink_.sendBytes(std::move(piece));
 }
 
+bool StreamWriter::flushPiece() {
+    if (!background_) background_.emplace();
+    return flush();
+}
+
 QString clientGoneText() { return QStringLiteral("the client closed the connection during the reply"); }
 
 StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, DbResult& result,

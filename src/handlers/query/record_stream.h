@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include "core/failure.h"
 #include "core/text_codec.h"
 #include "db/connection.h"
 #include "net/reply_sink.h"
+#include "platform/thread_priority.h"
 
 namespace tcpsrv {
 
@@ -32,7 +34,9 @@ void appendRecord(const DbResult& result, QByteArray& out);
 QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 count = 0);
 
 // Collects a reply as Big5 bytes and hands it to the sink in pieces of 64 KiB, so a long
-// stream costs few sends and never more memory than one piece.
+// stream costs few sends and never more memory than one piece. A reply that runs past its
+// first piece is long work: from then on its thread runs at background priority, so the
+// short requests of other clients go first.
 class StreamWriter {
 public:
     static constexpr qsizetype kPieceBytes = 64 * 1024;
@@ -43,7 +47,7 @@ public:
     QByteArray& bytes() { return buffer_; }
     void append(QStringView text) { appendBig5(buffer_, text); }
     // Sends the buffer once it is large enough. False when the client is gone.
-    bool pieceDone() { return buffer_.size() < kPieceBytes || flush(); }
+    bool pieceDone() { return buffer_.size() < kPieceBytes || flushPiece(); }
     bool write(QStringView text) {
         append(text);
         return pieceDone();
@@ -52,8 +56,11 @@ public:
     bool flush();
 
 private:
+    bool flushPiece();
+
     ReplySink& sink_;
     QByteArray buffer_;
+    std::optional<platform::BackgroundPriority> background_;
 };
 
 // How a record stream ended.
