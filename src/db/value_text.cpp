@@ -200,7 +200,7 @@ void appendUtf8(QByteArray& out, QByteArrayView utf8) {
         return;
     }
     thread_local QString text;
-    text.clear();
+    text.resize(0);  // keeps the buffer for the next value (clear() would free it)
     decodeUtf8Into(text, utf8);
     appendBig5(out, text);
 }
