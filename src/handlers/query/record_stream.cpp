@@ -119,8 +119,17 @@ bool StreamWriter::flush() {
     return sink_.sendBytes(std::move(piece));
 }
 
+StreamWriter::StreamWriter(RequestContext& ctx) : sink_(ctx.reply), running_(ctx.running) {
+    buffer_.reserve(kPieceBytes + 4096);
+}
+
 bool StreamWriter::flushPiece() {
-    if (!background_) background_.emplace();
+    if (!background_) {
+        background_.emplace();
+        if (running_) running_->turnLong();
+    } else if (running_) {
+        running_->giveWay();
+    }
     return flush();
 }
 
@@ -130,7 +139,7 @@ StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, Db
                                bool withTypes, Failure* failure) {
     const QString& delim = ctx.config->fieldDelim;
     const QString& terminator = ctx.config->msgTerminator;
-    StreamWriter out(ctx.reply);
+    StreamWriter out(ctx);
 
     if (!result.next()) {
         if (result.failure().isSet()) {

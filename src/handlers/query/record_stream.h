@@ -5,6 +5,7 @@
 #include "core/text_codec.h"
 #include "db/connection.h"
 #include "net/reply_sink.h"
+#include "net/short_requests_first.h"
 #include "platform/thread_priority.h"
 
 namespace tcpsrv {
@@ -35,13 +36,13 @@ QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 
 
 // Collects a reply as Big5 bytes and hands it to the sink in pieces of 64 KiB, so a long
 // stream costs few sends and never more memory than one piece. A reply that runs past its
-// first piece is long work: from then on its thread runs at background priority, so the
-// short requests of other clients go first.
+// first piece is long work: from then on its thread runs at background priority and gives
+// way to short requests between its pieces, so the short requests of other clients go first.
 class StreamWriter {
 public:
     static constexpr qsizetype kPieceBytes = 64 * 1024;
 
-    explicit StreamWriter(ReplySink& sink) : sink_(sink) { buffer_.reserve(kPieceBytes + 4096); }
+    explicit StreamWriter(RequestContext& ctx);
 
     // The bytes waiting to be sent; append to them, then call pieceDone().
     QByteArray& bytes() { return buffer_; }
@@ -59,6 +60,7 @@ private:
     bool flushPiece();
 
     ReplySink& sink_;
+    ShortRequestsFirst::Running* running_;
     QByteArray buffer_;
     std::optional<platform::BackgroundPriority> background_;
 };
