@@ -167,6 +167,12 @@ QByteArray withoutTrailingEnd(QByteArray sql) {
     return sql;
 }
 
+// A large query that gave fewer rows than this is read row by row the next time: the COPY's
+// describe costs a round trip, which pays off only over many rows.
+constexpr qint64 kFewRows = 500;
+// Statements remembered as giving few rows, per connection.
+constexpr qsizetype kRememberedStatements = 256;
+
 // One value of a COPY text row: its bytes, or a length of -1 for null.
 struct CopyField {
     const char* data = nullptr;
@@ -258,6 +264,9 @@ public:
         for (const Line& line : lines_) PQfreemem(line.text);
         if (streaming_ || copying_) abandon();
     }
+
+    // Tells the connection, while the rows arrive, whether `sql` gave few rows.
+    void countRowsOf(QByteArray sql) { countedSql_ = std::move(sql); }
 
     int columnCount() const override { return int(columns_.size()); }
     QString columnName(int column) const override { return columns_.at(column).name; }
@@ -381,7 +390,10 @@ private:
     PGresult* readRow() {
         PGconn* conn = owner_->conn_;
         PGresult* r = PQgetResult(conn);
-        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) return r;
+        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (++rowsRead_ == kFewRows && !countedSql_.isEmpty()) owner_->fewRows_.remove(countedSql_);
+            return r;
+        }
         if (r && PQresultStatus(r) != PGRES_TUPLES_OK) failure_ = dbFailure(resultError(r));
         PQclear(r);
         finish();
@@ -392,7 +404,10 @@ private:
     Line readLine() {
         char* text = nullptr;
         const int length = PQgetCopyData(owner_->conn_, &text, 0);
-        if (length > 0) return Line{text, length};
+        if (length > 0) {
+            ++rowsRead_;
+            return Line{text, length};
+        }
         PQfreemem(text);
         // -1: the COPY is over and its outcome follows; -2: the connection failed.
         if (length == -2) failure_ = owner_->lastError();
@@ -400,6 +415,7 @@ private:
         if (outcome && PQresultStatus(outcome) != PGRES_COMMAND_OK && !failure_.isSet())
             failure_ = dbFailure(resultError(outcome));
         PQclear(outcome);
+        if (rowsRead_ < kFewRows && !failure_.isSet() && !countedSql_.isEmpty()) owner_->rememberFewRows(countedSql_);
         finish();
         return Line{};
     }
@@ -463,6 +479,8 @@ private:
     std::vector<CopyField> fields_;
     std::deque<Line> lines_;
     bool copying_ = false;
+    QByteArray countedSql_;
+    qint64 rowsRead_ = 0;  // from the wire so far
     Failure failure_;
 };
 
@@ -563,7 +581,14 @@ void PgConnection::settlePipeline() {
     if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }
 
-std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failure) {
+std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failure) { return queryRows(sql, failure); }
+
+void PgConnection::rememberFewRows(const QByteArray& sql) {
+    if (fewRows_.size() >= kRememberedStatements) fewRows_.clear();
+    fewRows_.insert(sql);
+}
+
+std::unique_ptr<PgResult> PgConnection::queryRows(const QString& sql, Failure* failure) {
     releaseActiveResult();
     if (!PQsendQuery(conn_, sql.toUtf8().constData())) {
         setFailure(failure, lastError());
@@ -579,7 +604,7 @@ std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failu
                       : first                     ? dbFailure(resultError(first))
                                                   : lastError();
     // Whatever the outcome, read the statement text to its end so the connection is free.
-    std::unique_ptr<DbResult> empty;
+    std::unique_ptr<PgResult> empty;
     if (status == PGRES_TUPLES_OK) {
         empty = std::make_unique<PgResult>(this, first, false);
         first = nullptr;
@@ -594,11 +619,17 @@ std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failu
 // costs far less to read than result rows, and the server may run the statement in
 // parallel. The statement's columns are described first (one round trip that runs nothing).
 // A statement without rows, or one that COPY refuses (SELECT INTO, a form COPY does not
-// take), has changed nothing and runs as it is.
+// take), has changed nothing and runs as it is. A statement that gave few rows the last time
+// is read row by row at once: one round trip, as a small lookup repeated by a terminal wants.
 std::unique_ptr<DbResult> PgConnection::queryLarge(const QString& sql, Failure* failure) {
     releaseActiveResult();
     if (inTransaction()) return query(sql, failure);
     const QByteArray text = sql.toUtf8();
+    if (fewRows_.contains(text)) {
+        std::unique_ptr<PgResult> rows = queryRows(sql, failure);
+        if (rows) rows->countRowsOf(text);
+        return rows;
+    }
     PGresult* description = describe(text);
     if (description) {
         const QByteArray copy = "COPY (" + withoutTrailingEnd(text) + "\n) TO STDOUT";
@@ -606,7 +637,11 @@ std::unique_ptr<DbResult> PgConnection::queryLarge(const QString& sql, Failure* 
             PGresult* started = PQgetResult(conn_);
             const bool copying = started && PQresultStatus(started) == PGRES_COPY_OUT;
             PQclear(started);
-            if (copying) return std::make_unique<PgResult>(this, description, PgResult::ThroughCopy{});
+            if (copying) {
+                auto rows = std::make_unique<PgResult>(this, description, PgResult::ThroughCopy{});
+                rows->countRowsOf(text);
+                return rows;
+            }
             while (PGresult* r = PQgetResult(conn_)) PQclear(r);
         }
         PQclear(description);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <memory>
 #include "db/connection.h"
 
@@ -40,6 +41,10 @@ private:
     // A result still streaming holds the connection; a new statement first moves its
     // remaining rows into memory.
     void releaseActiveResult();
+    std::unique_ptr<PgResult> queryRows(const QString& sql, Failure* failure);
+    // A large query that gave few rows is read row by row the next time (one round trip
+    // instead of a describe and a COPY).
+    void rememberFewRows(const QByteArray& sql);
     // The columns of a statement without running it (Parse and Describe in one round trip),
     // or nullptr when the server refuses the statement or it has no columns.
     PGresult* describe(const QByteArray& sql);
@@ -58,6 +63,7 @@ private:
     PgResult* active_ = nullptr;
     bool inTransaction_ = false;
     int syncsOwed_ = 0;  // pipeline units sent whose results have not been read
+    QSet<QByteArray> fewRows_;  // large queries that gave few rows the last time
 };
 
 }  // namespace tcpsrv

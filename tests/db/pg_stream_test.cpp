@@ -142,16 +142,35 @@ TEST_P(PgStreams, LargeQueriesGiveWhatTheRowByRowReadGives) {
         QStringLiteral("EXPLAIN SELECT id FROM t_odd"),       // rows, but not a query COPY takes
         QStringLiteral("SELECT g, g * 1.5 AS h FROM generate_series(1, 5000) g"),
     };
-    for (const QString& sql : statements) {
-        Failure failure;
-        std::unique_ptr<DbResult> byRow = conn->query(sql, &failure);
-        ASSERT_TRUE(byRow) << sql.toStdString() << ": " << failure.description.toStdString();
-        const QString expected = everything(*byRow);
-        byRow.reset();
-        std::unique_ptr<DbResult> large = conn->queryLarge(sql, &failure);
-        ASSERT_TRUE(large) << sql.toStdString() << ": " << failure.description.toStdString();
-        EXPECT_EQ(everything(*large).toStdString(), expected.toStdString()) << sql.toStdString();
+    // Twice: a statement that gave few rows may be read another way the next time.
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& sql : statements) {
+            Failure failure;
+            std::unique_ptr<DbResult> byRow = conn->query(sql, &failure);
+            ASSERT_TRUE(byRow) << sql.toStdString() << ": " << failure.description.toStdString();
+            const QString expected = everything(*byRow);
+            byRow.reset();
+            std::unique_ptr<DbResult> large = conn->queryLarge(sql, &failure);
+            ASSERT_TRUE(large) << sql.toStdString() << ": " << failure.description.toStdString();
+            EXPECT_EQ(everything(*large).toStdString(), expected.toStdString()) << sql.toStdString();
+        }
     }
+
+    // A statement whose few rows became many, and the other way round.
+    const QString growing = QStringLiteral("SELECT id, t FROM t_odd ORDER BY id, t");
+    const auto rowCount = [&] {
+        std::unique_ptr<DbResult> r = conn->queryLarge(growing, nullptr);
+        qint64 n = 0;
+        while (r && r->next()) ++n;
+        return n;
+    };
+    EXPECT_EQ(rowCount(), 7);
+    exec(QStringLiteral("INSERT INTO t_odd (id, t) SELECT g, 'more' FROM generate_series(100, 1099) g"));
+    EXPECT_EQ(rowCount(), 1007);
+    EXPECT_EQ(rowCount(), 1007);
+    exec(QStringLiteral("DELETE FROM t_odd WHERE id >= 100"));
+    EXPECT_EQ(rowCount(), 7);
+    EXPECT_EQ(rowCount(), 7);
 
     // Statements that write run once, with the outcome the row-by-row read gives them.
     Failure failure;
