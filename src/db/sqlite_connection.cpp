@@ -328,7 +328,7 @@ sqlite3_stmt* SqliteConnection::prepare(const QByteArray& text, const char* from
 
 std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* failure) {
     const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
-    // Only the first statement of the text runs, so the text names it even when more follow.
+    // Only the first statement of the text runs.
     const char* tail = nullptr;
     bool whole = false;
     Failure prepareFailure;
@@ -341,7 +341,9 @@ std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* f
         setFailure(failure, noResultSetFailure());
         return nullptr;
     }
-    const auto release = [&] { releaseStatement(statements_, text, stmt); };
+    // Kept for the text only when it is the whole text: execute() runs every statement of it.
+    const std::weak_ptr<SqliteStatementCache> cache = whole ? statements_ : nullptr;
+    const auto release = [&] { releaseStatement(cache, text, stmt); };
     if (sqlite3_column_count(stmt) == 0) {
         // A statement without a result set still runs to its end before the query reports that
         // it has no rows, so an UPDATE sent as a query still changes the table.
@@ -358,7 +360,7 @@ std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* f
         release();
         return nullptr;
     }
-    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, statements_, text);
+    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, cache, text);
 }
 
 bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {

@@ -212,6 +212,17 @@ TEST_P(Backends, ATextSentAgainRunsAgainOnTheTableAsItIsNow) {
     exec(QStringLiteral("DELETE FROM SHIFT WHERE ShiftID = '8'"));
     EXPECT_TRUE(conn->execute(duplicate, nullptr, nullptr));
 
+    if (GetParam() == Backend::Sqlite) {
+        // A query runs the first statement of a text; the same text executed runs all of it.
+        const QString two = QStringLiteral("SELECT 1; UPDATE SHIFT SET ShiftName = 'both' WHERE ShiftID = '8'");
+        std::unique_ptr<DbResult> first = conn->query(two, nullptr);
+        ASSERT_TRUE(first && first->next());
+        first.reset();
+        EXPECT_TRUE(conn->execute(two, nullptr, nullptr));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ShiftName FROM SHIFT WHERE ShiftID = '8'")), QStringLiteral("both"));
+        exec(QStringLiteral("UPDATE SHIFT SET ShiftName = 'late' WHERE ShiftID = '8'"));
+    }
+
     const QString all = QStringLiteral("SELECT * FROM SHIFT WHERE ShiftID = '8'");
     std::unique_ptr<DbResult> before = conn->query(all, nullptr);
     ASSERT_TRUE(before);
