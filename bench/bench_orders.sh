@@ -61,37 +61,37 @@ direct() {  # label connection
   echo "$1 direct - $line" >> "$results"
 }
 
+serve_sqlite() {  # server name durability
+  local home
+  home=$(mktemp -d)
+  serve "$1" "$2" sqlite "" "$home" "$3"
+  rm -rf "$home"
+}
+
+if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
+  export PGPASSWORD=$TCPSRV_TEST_PG_PASSWORD
+  pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
+  createdb() { "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $1 WITH (FORCE)" -c "CREATE DATABASE $1" 2>/dev/null
+    "${pg[@]}" -d $1 -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null; }
+  pgstring() { echo "Provider=PostgreSQL;Data Source=$TCPSRV_TEST_PG_HOST;Port=$TCPSRV_TEST_PG_PORT;Initial Catalog=$1;User ID=$TCPSRV_TEST_PG_USER;Password=$TCPSRV_TEST_PG_PASSWORD"; }
+  serve_postgresql() {  # server name durability
+    local home
+    createdb tcpsrv_bench_orders
+    home=$(mktemp -d)
+    serve "$1" "$2" postgresql "$(pgstring tcpsrv_bench_orders)" "$home" "$3"
+    rm -rf "$home"
+  }
+fi
+
 for round in $(seq 1 "$rounds"); do
-  for durability in YY YN NN; do
-    for_sqlite() {
-      local home
-      home=$(mktemp -d)
-      serve "$1" "$2" sqlite "" "$home" "$durability"
-      rm -rf "$home"
-    }
-    each_server "$round" for_sqlite
-  done
+  for durability in YY YN NN; do each_server "$round" serve_sqlite "$durability"; done
   dir=$(mktemp -d)
   cat "$here/db/sqlite/schema.sql" "$here/db/demo_data.sql" "$here/db/sqlite/demo_data.sql" | sqlite3 "$dir/db"
   direct sqlite "Provider=SQLite;Data Source=$dir/db"
   rm -rf "$dir"
 
   if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
-    export PGPASSWORD=$TCPSRV_TEST_PG_PASSWORD
-    pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
-    createdb() { "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $1 WITH (FORCE)" -c "CREATE DATABASE $1" 2>/dev/null
-      "${pg[@]}" -d $1 -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null; }
-    pgstring() { echo "Provider=PostgreSQL;Data Source=$TCPSRV_TEST_PG_HOST;Port=$TCPSRV_TEST_PG_PORT;Initial Catalog=$1;User ID=$TCPSRV_TEST_PG_USER;Password=$TCPSRV_TEST_PG_PASSWORD"; }
-    for durability in YY YN NN; do
-      for_postgresql() {
-        local home
-        createdb tcpsrv_bench_orders
-        home=$(mktemp -d)
-        serve "$1" "$2" postgresql "$(pgstring tcpsrv_bench_orders)" "$home" "$durability"
-        rm -rf "$home"
-      }
-      each_server "$round" for_postgresql
-    done
+    for durability in YY YN NN; do each_server "$round" serve_postgresql "$durability"; done
     createdb tcpsrv_bench_orders_direct
     direct postgresql "$(pgstring tcpsrv_bench_orders_direct)"
     for db in tcpsrv_bench_orders tcpsrv_bench_orders_direct; do "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)"; done

@@ -301,62 +301,55 @@ void SqliteConnection::endWriterTurn() {
 
 Failure SqliteConnection::lastError() const { return dbFailure(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
-sqlite3_stmt* SqliteConnection::prepare(const QByteArray& text, const char* from, const char** tail, bool* whole,
-                                        Failure* failure) {
+bool SqliteConnection::prepare(const QByteArray& text, const char* from, const char** tail, Prepared* prepared,
+                               Failure* failure) {
     const char* end = text.constData() + text.size();
-    *whole = false;
+    *prepared = Prepared{};
     if (from == text.constData()) {
         if (sqlite3_stmt* kept = statements_->take(text)) {
-            *whole = true;
+            *prepared = Prepared{kept, statements_};
             *tail = end;
-            return kept;
+            return true;
         }
     }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, from, int(end - from), &stmt, tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, from, int(end - from), &prepared->stmt, tail) != SQLITE_OK) {
         setFailure(failure, lastError());
-        return nullptr;
+        return false;
     }
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';'; };
-    *whole = stmt && from == text.constData() && std::all_of(*tail, end, blank);
-    return stmt;
+    if (prepared->stmt && from == text.constData() && std::all_of(*tail, end, blank)) prepared->keeper = statements_;
+    return true;
 }
 
 std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* failure) {
     const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
-    // Only the first statement of the text runs.
+    // Only the first statement of the text runs; it is kept for the text only when it is the
+    // whole text (execute() runs every statement of it).
     const char* tail = nullptr;
-    bool whole = false;
-    Failure prepareFailure;
-    sqlite3_stmt* stmt = prepare(text, text.constData(), &tail, &whole, &prepareFailure);
-    if (prepareFailure.isSet()) {
-        setFailure(failure, prepareFailure);
-        return nullptr;
-    }
+    Prepared prepared;
+    if (!prepare(text, text.constData(), &tail, &prepared, failure)) return nullptr;
+    sqlite3_stmt* stmt = prepared.stmt;
     if (!stmt) {
         setFailure(failure, noResultSetFailure());
         return nullptr;
     }
-    // Kept for the text only when it is the whole text: execute() runs every statement of it.
-    const std::weak_ptr<SqliteStatementCache> cache = whole ? statements_ : nullptr;
-    const auto release = [&] { releaseStatement(cache, text, stmt); };
     if (sqlite3_column_count(stmt) == 0) {
         // A statement without a result set still runs to its end before the query reports that
         // it has no rows, so an UPDATE sent as a query still changes the table.
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         const Failure f = rc == SQLITE_DONE ? noResultSetFailure() : lastError();
-        release();
+        releaseStatement(prepared.keeper, text, stmt);
         setFailure(failure, f);
         return nullptr;
     }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         setFailure(failure, lastError());
-        release();
+        releaseStatement(prepared.keeper, text, stmt);
         return nullptr;
     }
-    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, cache, text);
+    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, prepared.keeper, text);
 }
 
 bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
@@ -375,22 +368,15 @@ bool SqliteConnection::run(const QString& sql, qint64* rowsAffected, Failure* fa
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     bool changedData = false;
     while (tail < end) {
-        bool whole = false;
-        Failure prepareFailure;
-        sqlite3_stmt* stmt = prepare(text, tail, &tail, &whole, &prepareFailure);
-        if (prepareFailure.isSet()) {
-            setFailure(failure, prepareFailure);
-            return false;
-        }
+        Prepared prepared;
+        if (!prepare(text, tail, &tail, &prepared, failure)) return false;
+        sqlite3_stmt* stmt = prepared.stmt;
         if (!stmt) break;  // only blanks or comments left
         changedData = changedData || !sqlite3_stmt_readonly(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         const Failure stepFailure = rc == SQLITE_DONE ? Failure() : lastError();
-        if (whole)
-            statements_->give(text, stmt);
-        else
-            sqlite3_finalize(stmt);
+        releaseStatement(prepared.keeper, text, stmt);
         if (stepFailure.isSet()) {
             setFailure(failure, stepFailure);
             return false;

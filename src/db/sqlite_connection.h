@@ -36,9 +36,16 @@ public:
 private:
     SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider);
     Failure lastError() const;
-    // The statement of `text` that begins at `from`, from the cache when `from` is the whole
-    // text (`*whole` then tells whether the statement is all of it). Sets `*tail` past it.
-    sqlite3_stmt* prepare(const QByteArray& text, const char* from, const char** tail, bool* whole, Failure* failure);
+    // A prepared statement and where it goes when done: back to the cache when it is the
+    // whole text it was prepared from, else finalized (no keeper).
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        std::weak_ptr<SqliteStatementCache> keeper;
+    };
+    // The statement of `text` that begins at `from` (from the cache when `from` is the whole
+    // text); `*tail` is set past it. A text of blanks gives no statement. False when it
+    // cannot be prepared.
+    bool prepare(const QByteArray& text, const char* from, const char** tail, Prepared* prepared, Failure* failure);
     // execute() without the writer turn.
     bool run(const QString& sql, qint64* rowsAffected, Failure* failure);
     // Takes this process's writer turn on the file (see writerTurn_); false when it had to
