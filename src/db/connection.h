@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "core/failure.h"
+#include "db/bound_sql.h"
 
 namespace tcpsrv {
 
@@ -90,6 +91,14 @@ public:
     virtual std::unique_ptr<DbResult> queryLarge(const QString& sql, Failure* failure) { return query(sql, failure); }
     // Runs a statement; `rowsAffected` gets the count, -1 when the database does not tell.
     virtual bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) = 0;
+    // The same two for a statement whose values travel apart from its text: a backend that
+    // binds values prepares the text once for all of them; the others run it inlined.
+    virtual std::unique_ptr<DbResult> queryBound(const BoundSql& sql, Failure* failure) {
+        return query(sql.inlined(), failure);
+    }
+    virtual bool executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) {
+        return execute(sql.inlined(), rowsAffected, failure);
+    }
 
     virtual bool begin(Failure* failure) = 0;
     virtual bool commit(Failure* failure) = 0;

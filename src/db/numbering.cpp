@@ -67,9 +67,10 @@ enum class Attempt { Done, Raced, Failed };
 
 Attempt directUpdateOnce(DbConnection& conn, const DbKind& kind, const QString& noCode, const QString& noBy,
                          qint64* noNext, Failure* failure) {
-    const QString key = QStringLiteral(" Where NoCode = ") + QuotStr(noCode) + QStringLiteral("   And NoBy = ") +
-                        QuotStr(noBy);
-    std::unique_ptr<DbResult> result = conn.query(QStringLiteral("Select * From xxNO") + key, failure);
+    const auto withKey = [&](BoundSql sql) {
+        return sql.append(u" Where NoCode = ").bind(QuotStr(noCode)).append(u"   And NoBy = ").bind(QuotStr(noBy));
+    };
+    std::unique_ptr<DbResult> result = conn.queryBound(withKey(QStringLiteral("Select * From xxNO")), failure);
     if (!result) return Attempt::Failed;
     const bool exists = result->next();
     if (result->failure().isSet()) {
@@ -81,9 +82,12 @@ Attempt directUpdateOnce(DbConnection& conn, const DbKind& kind, const QString& 
 
     qint64 rows = 0;
     if (exists) {
-        const QString sql = QStringLiteral("Update xxNO Set NoNext = %1, UpdDate = %2").arg(current + 1).arg(kind.DbNowFunc) +
-                            key + QStringLiteral("   And NoNext = %1").arg(current);
-        if (!conn.execute(sql, &rows, failure)) return Attempt::Failed;
+        BoundSql sql = withKey(BoundSql(QStringLiteral("Update xxNO Set NoNext = "))
+                                   .bind(QString::number(current + 1))
+                                   .append(u", UpdDate = ")
+                                   .append(kind.DbNowFunc));
+        sql.append(u"   And NoNext = ").bind(QString::number(current));
+        if (!conn.executeBound(sql, &rows, failure)) return Attempt::Failed;
         if (rows == 0) return Attempt::Raced;
         *noNext = current;
         return Attempt::Done;

@@ -16,25 +16,37 @@ QString numberValue(double value) { return numberText(value); }
 
 QString numberValue(const QString& text) { return numberText(Val(text)); }
 
-QString insertSql(const QString& table, const QStringList& columns, const QStringList& values) {
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(" ) VALUES ( ") + values.join(QStringLiteral(", ")) + QStringLiteral(") ");
-}
+namespace {
 
-QString insertRowsSql(const QString& table, const QStringList& columns, const QList<QStringList>& rows) {
-    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
-                  QStringLiteral(" ) VALUES ");
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0) sql += QStringLiteral(", ");
-        sql += QStringLiteral("( ") + rows[i].join(QStringLiteral(", ")) + QStringLiteral(")");
+void appendRow(BoundSql& sql, const QStringList& values) {
+    sql.append(u"( ");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) sql.append(u", ");
+        sql.bind(values[i]);
     }
-    return sql + QLatin1Char(' ');
+    sql.append(u")");
 }
 
-bool executeInsert(DbConnection& conn, const QString& sql, const QString& procedure, qint64* rno) {
+}  // namespace
+
+BoundSql insertSql(const QString& table, const QStringList& columns, const QStringList& values) {
+    return insertRowsSql(table, columns, {values});
+}
+
+BoundSql insertRowsSql(const QString& table, const QStringList& columns, const QList<QStringList>& rows) {
+    BoundSql sql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
+                 QStringLiteral(" ) VALUES "));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) sql.append(u", ");
+        appendRow(sql, rows[i]);
+    }
+    return sql.append(u" ");
+}
+
+bool executeInsert(DbConnection& conn, const BoundSql& sql, const QString& procedure, qint64* rno) {
     Failure failure;
     qint64 id = 0;
-    if (!conn.execute(sql, nullptr, &failure) || (rno && !conn.lastIdentity(&id, &failure))) {
+    if (!conn.executeBound(sql, nullptr, &failure) || (rno && !conn.lastIdentity(&id, &failure))) {
         ErrLogBox(procedure, failure);
         return false;
     }

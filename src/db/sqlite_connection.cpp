@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <utility>
 #include <vector>
 #include "core/date_format.h"
 #include "db/db_failure.h"
@@ -253,6 +254,36 @@ private:
     Failure failure_;
 };
 
+// Binds a statement's values as SQLite reads their literals: a quoted text as text, a whole
+// number as an integer (a real when it does not fit), any other number as a real, NULL as null.
+bool bindLiterals(sqlite3_stmt* stmt, const QStringList& values, Failure* failure) {
+    if (sqlite3_bind_parameter_count(stmt) != values.size()) {
+        setFailure(failure, dbFailure(QStringLiteral("The statement does not have a mark for each of its %1 values.")
+                                          .arg(values.size())));
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString& literal = values[i];
+        const int at = int(i) + 1;
+        int rc;
+        if (literal.startsWith(u'\'')) {
+            const QByteArray text = literal.sliced(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")).toUtf8();
+            rc = sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else if (literal == u"NULL") {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            bool whole = false;
+            const qlonglong integer = literal.contains(u'.') ? 0 : literal.toLongLong(&whole);
+            rc = whole ? sqlite3_bind_int64(stmt, at, integer) : sqlite3_bind_double(stmt, at, literal.toDouble());
+        }
+        if (rc != SQLITE_OK) {
+            setFailure(failure, dbFailure(QString::fromUtf8(sqlite3_errstr(rc))));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, const QString& connectionString,
@@ -322,7 +353,15 @@ bool SqliteConnection::prepare(const QByteArray& text, const char* from, const c
 }
 
 std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* failure) {
-    const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
+    return queryText(quoteLeftRightCalls(sql).toUtf8(), nullptr, failure);
+}
+
+std::unique_ptr<DbResult> SqliteConnection::queryBound(const BoundSql& sql, Failure* failure) {
+    return queryText(quoteLeftRightCalls(sql.text()).toUtf8(), &sql.values(), failure);
+}
+
+std::unique_ptr<DbResult> SqliteConnection::queryText(const QByteArray& text, const QStringList* values,
+                                                      Failure* failure) {
     // Only the first statement of the text runs; it is kept for the text only when it is the
     // whole text (execute() runs every statement of it).
     const char* tail = nullptr;
@@ -331,6 +370,10 @@ std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* f
     sqlite3_stmt* stmt = prepared.stmt;
     if (!stmt) {
         setFailure(failure, noResultSetFailure());
+        return nullptr;
+    }
+    if (values && !bindLiterals(stmt, *values, failure)) {
+        releaseStatement(prepared.keeper, text, stmt);
         return nullptr;
     }
     if (sqlite3_column_count(stmt) == 0) {
@@ -361,8 +404,19 @@ bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure
     return ok;
 }
 
+bool SqliteConnection::executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) {
+    if (!inTransaction()) takeWriterTurn();
+    const bool ok = runText(quoteLeftRightCalls(sql.text()).toUtf8(), &sql.values(), rowsAffected, failure);
+    if (!inTransaction()) endWriterTurn();
+    return ok;
+}
+
 bool SqliteConnection::run(const QString& sql, qint64* rowsAffected, Failure* failure) {
-    const QByteArray text = quoteLeftRightCalls(sql).toUtf8();
+    return runText(quoteLeftRightCalls(sql).toUtf8(), nullptr, rowsAffected, failure);
+}
+
+bool SqliteConnection::runText(const QByteArray& text, const QStringList* values, qint64* rowsAffected,
+                               Failure* failure) {
     const char* tail = text.constData();
     const char* end = tail + text.size();
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -372,6 +426,12 @@ bool SqliteConnection::run(const QString& sql, qint64* rowsAffected, Failure* fa
         if (!prepare(text, tail, &tail, &prepared, failure)) return false;
         sqlite3_stmt* stmt = prepared.stmt;
         if (!stmt) break;  // only blanks or comments left
+        // The values belong to the first statement: a mark in a later one has none left.
+        static const QStringList kNoValues;
+        if (values && !bindLiterals(stmt, *std::exchange(values, &kNoValues), failure)) {
+            releaseStatement(prepared.keeper, text, stmt);
+            return false;
+        }
         changedData = changedData || !sqlite3_stmt_readonly(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}

@@ -22,6 +22,8 @@ public:
 
     std::unique_ptr<DbResult> query(const QString& sql, Failure* failure) override;
     bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) override;
+    std::unique_ptr<DbResult> queryBound(const BoundSql& sql, Failure* failure) override;
+    bool executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) override;
     bool begin(Failure* failure) override;
     bool commit(Failure* failure) override;
     bool rollback(Failure* failure) override;
@@ -46,8 +48,11 @@ private:
     // text); `*tail` is set past it. A text of blanks gives no statement. False when it
     // cannot be prepared.
     bool prepare(const QByteArray& text, const char* from, const char** tail, Prepared* prepared, Failure* failure);
-    // execute() without the writer turn.
+    // The first statement of `text` with its values bound when given.
+    std::unique_ptr<DbResult> queryText(const QByteArray& text, const QStringList* values, Failure* failure);
+    // execute() without the writer turn; the values, when given, are the first statement's.
     bool run(const QString& sql, qint64* rowsAffected, Failure* failure);
+    bool runText(const QByteArray& text, const QStringList* values, qint64* rowsAffected, Failure* failure);
     // Takes this process's writer turn on the file (see writerTurn_); false when it had to
     // give up waiting (SQLite's own busy handling decides then).
     bool takeWriterTurn();

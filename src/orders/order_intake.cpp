@@ -33,10 +33,14 @@ struct OpenOrder {
 bool findOpenOrder(DbConnection& db, const DbKind& kind, const QString& tblName, const QDate& day, OpenOrder* order,
                    bool* found, Failure* failure) {
     const QString dayLiteral = QuotDate(QDateTime(day, QTime(0, 0)), kind);
-    auto result = db.query(QStringLiteral("Select Rno , OrderPID ,TblSeq  From OrderH  WHERE (OPDate Is Null OR OPDate = ") +
-                               dayLiteral + QStringLiteral(")   AND BillTime = ''   AND TblName = ") + QuotStr(tblName) +
-                               QStringLiteral("   AND OrderDate = ") + dayLiteral + QStringLiteral(" ORDER BY TblSeq DESC"),
-                           failure);
+    auto result = db.queryBound(BoundSql(QStringLiteral("Select Rno , OrderPID ,TblSeq  From OrderH  WHERE (OPDate Is Null OR OPDate = "))
+                                    .bind(dayLiteral)
+                                    .append(u")   AND BillTime = ''   AND TblName = ")
+                                    .bind(QuotStr(tblName))
+                                    .append(u"   AND OrderDate = ")
+                                    .bind(dayLiteral)
+                                    .append(u" ORDER BY TblSeq DESC"),
+                                failure);
     if (!result) return false;
     *found = result->next();
     if (result->failure().isSet()) {
@@ -53,10 +57,11 @@ bool findOpenOrder(DbConnection& db, const DbKind& kind, const QString& tblName,
 
 bool orderPidTaken(DbConnection& db, const DbKind& kind, const QString& orderPID, const QDate& day, bool* taken,
                    Failure* failure) {
-    auto result = db.query(QStringLiteral("SELECT RNo FROM ORDERH WHERE OrderDate = ") +
-                               QuotDate(QDateTime(day, QTime(0, 0)), kind) + QStringLiteral("   AND OrderPID = ") +
-                               QuotStr(orderPID),
-                           failure);
+    auto result = db.queryBound(BoundSql(QStringLiteral("SELECT RNo FROM ORDERH WHERE OrderDate = "))
+                                    .bind(QuotDate(QDateTime(day, QTime(0, 0)), kind))
+                                    .append(u"   AND OrderPID = ")
+                                    .bind(QuotStr(orderPID)),
+                                failure);
     if (!result) return false;
     *taken = result->next();
     if (*taken) finishResult(*result);
@@ -98,9 +103,11 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
     bool found = false;
     if (!findOpenOrder(*db, kind, tblName, day, &order, &found, &failure)) return request.fail(result, failure);
     if (found) {
-        if (!db->execute(QStringLiteral("Update OrderH set  OrderAmt = orderamt + ") + plainNumber(Val(batchAmount)) +
-                             QStringLiteral(" Where rno = ") + QString::number(order.rno),
-                         nullptr, &failure))
+        if (!db->executeBound(BoundSql(QStringLiteral("Update OrderH set  OrderAmt = orderamt + "))
+                                  .bind(plainNumber(Val(batchAmount)))
+                                  .append(u" Where rno = ")
+                                  .bind(QString::number(order.rno)),
+                              nullptr, &failure))
             return request.fail(result, failure);
     } else {
         const TableNumberingKey noCode = tableNumberingKey(areaNo, tblNo);
@@ -130,8 +137,9 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
         h.POSID = posID;
         h.StoreID = storeID;
         if (!addOrderHeader(h, *db, kind, false)) return request.fail(result, QStringLiteral("ORDERH row not written"));
-        if (!db->execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = SeqCount + 1 WHERE TblName = ") + QuotStr(tblName),
-                         nullptr, &failure))
+        if (!db->executeBound(
+                BoundSql(QStringLiteral("UPDATE TBLINFO SET SeqCount = SeqCount + 1 WHERE TblName = ")).bind(QuotStr(tblName)),
+                nullptr, &failure))
             return request.fail(result, failure);
     }
 

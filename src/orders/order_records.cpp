@@ -24,7 +24,7 @@ QString number(const QVariant& v) {
 
 }  // namespace
 
-QString orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
+BoundSql orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
     const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
     static const QStringList columns{
         QStringLiteral("OPDate"),      QStringLiteral("OrderPID"),    QStringLiteral("OrderDate"),
@@ -74,11 +74,11 @@ QStringList orderItemValues(const OrderItem& i, const DbKind& kind) {
 
 }  // namespace
 
-QString orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
+BoundSql orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
     return insertSql(QStringLiteral("ORDERI"), orderItemColumns(), orderItemValues(i, kind));
 }
 
-QString orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind) {
+BoundSql orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind) {
     QList<QStringList> rows;
     rows.reserve(qsizetype(items.size()));
     for (const OrderItem& i : items) rows.append(orderItemValues(i, kind));

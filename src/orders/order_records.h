@@ -1,6 +1,7 @@
 #pragma once
 #include <QVariant>
 #include <vector>
+#include "db/bound_sql.h"
 
 namespace tcpsrv {
 
@@ -36,8 +37,8 @@ bool addOrderItem(OrderItem& item, DbConnection& conn, const DbKind& kind, bool 
 bool addOrderItems(const std::vector<OrderItem>& items, DbConnection& conn, const DbKind& kind);
 
 // The SQL texts of the inserts (without running them).
-QString orderHeaderInsertSql(const OrderHeader& header, const DbKind& kind);
-QString orderItemInsertSql(const OrderItem& item, const DbKind& kind);
-QString orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind);
+BoundSql orderHeaderInsertSql(const OrderHeader& header, const DbKind& kind);
+BoundSql orderItemInsertSql(const OrderItem& item, const DbKind& kind);
+BoundSql orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind);
 
 }  // namespace tcpsrv

@@ -62,10 +62,15 @@ void printOrderTicket(PrintContext& ctx, const QString& orderPID, const QString&
 
 namespace {
 
-QString stationSlipSql(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& slip) {
-    return QStringLiteral("UPDATE ORDERI SET KPMark = ") + QuotStr(slip) + QStringLiteral(" WHERE OrderPID = ") +
-           QuotStr(orderPID) + QStringLiteral("   AND OPDate is NULL   AND OrderTime = ") + QuotStr(orderTime) +
-           QStringLiteral("   AND KPort = ") + QuotStr(kport);
+BoundSql stationSlipSql(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& slip) {
+    return BoundSql(QStringLiteral("UPDATE ORDERI SET KPMark = "))
+        .bind(QuotStr(slip))
+        .append(u" WHERE OrderPID = ")
+        .bind(QuotStr(orderPID))
+        .append(u"   AND OPDate is NULL   AND OrderTime = ")
+        .bind(QuotStr(orderTime))
+        .append(u"   AND KPort = ")
+        .bind(QuotStr(kport));
 }
 
 const QString kFailedSlip = QStringLiteral("9999");
@@ -75,16 +80,15 @@ const QString kFailedSlip = QStringLiteral("9999");
 bool updateStationSlip(PrintContext& ctx, const QString& orderPID, const QString& orderTime,
                        const QString& kport, const QString& slip) {
     Failure failure;
-    if (ctx.db.execute(stationSlipSql(orderPID, orderTime, kport, slip), nullptr, &failure)) return true;
+    if (ctx.db.executeBound(stationSlipSql(orderPID, orderTime, kport, slip), nullptr, &failure)) return true;
     ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"), failure);
     return false;
 }
 
 bool writeStationMark(DbConnection& db, const SlipMark& mark, const QString& value, Failure* failure) {
-    QString sql = stationSlipSql(mark.orderPID, mark.orderTime, mark.kport, value);
-    if (value != kFailedSlip)
-        sql += QStringLiteral("   AND (KPMark IS NULL OR KPMark <> ") + QuotStr(kFailedSlip) + QLatin1Char(')');
-    return db.execute(sql, nullptr, failure);
+    BoundSql sql = stationSlipSql(mark.orderPID, mark.orderTime, mark.kport, value);
+    if (value != kFailedSlip) sql.append(u"   AND (KPMark IS NULL OR KPMark <> ").bind(QuotStr(kFailedSlip)).append(u")");
+    return db.executeBound(sql, nullptr, failure);
 }
 
 void printStation(PrintContext& ctx, const QString& orderPID, const QString& orderTime, const QString& kport) {

@@ -29,21 +29,21 @@ bool isExemptOnTicket(const QString& t) {
     return exempt.contains(t);
 }
 
-QString itemsSql(const QString& orderPID, const QString& orderTime, bool listAll, bool grouped) {
-    QString where = QStringLiteral(" FROM ORDERI WHERE OrderPID = ") + QuotStr(orderPID) +
-                    QStringLiteral("   AND OPDate Is Null   AND Right(ItemName, 2) <> '..' ");
-    if (!listAll) where += QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime);
+BoundSql itemsSql(const QString& orderPID, const QString& orderTime, bool listAll, bool grouped) {
+    BoundSql sql(grouped ? QStringLiteral("SELECT OrderUserID, OrderTime, TypeNo, ItemType, ItemName, PriceCap, ServType, "
+                                          "Price, Remark, Sum(Qty) AS Qty, Sum(Amt) AS Amt")
+                         : QStringLiteral("SELECT *"));
+    sql.append(u" FROM ORDERI WHERE OrderPID = ")
+        .bind(QuotStr(orderPID))
+        .append(u"   AND OPDate Is Null   AND Right(ItemName, 2) <> '..' ");
+    if (!listAll) sql.append(u"   AND OrderTime = ").bind(QuotStr(orderTime));
     if (grouped) {
-        return QStringLiteral("SELECT OrderUserID, OrderTime, TypeNo, ItemType, ItemName, PriceCap, ServType, "
-                              "Price, Remark, Sum(Qty) AS Qty, Sum(Amt) AS Amt") +
-               where +
-               QStringLiteral("   AND ItemType <> 'A1' AND ItemType <> 'T1'"
-                              " GROUP BY OrderUserID, OrderTime, TypeNo, ItemType, ItemName, PriceCap, ServType, "
-                              "Price, Remark"
-                              " ORDER BY OrderUserID, OrderTime, TypeNo, ItemName, PriceCap, Remark");
+        return sql.append(u"   AND ItemType <> 'A1' AND ItemType <> 'T1'"
+                          u" GROUP BY OrderUserID, OrderTime, TypeNo, ItemType, ItemName, PriceCap, ServType, "
+                          u"Price, Remark"
+                          u" ORDER BY OrderUserID, OrderTime, TypeNo, ItemName, PriceCap, Remark");
     }
-    return QStringLiteral("SELECT *") + where +
-           (listAll ? QStringLiteral(" ORDER BY FileDate, ListNo") : QStringLiteral(" ORDER BY ListNo"));
+    return sql.append(listAll ? u" ORDER BY FileDate, ListNo" : u" ORDER BY ListNo");
 }
 
 QStringList closingRemarks(DbConnection& db, Failure* failure) {

@@ -96,11 +96,14 @@ bool printRawStationTickets(PrintContext& ctx, const QString& orderPID, const QS
     QString sortByType;
     if (getParamValue(db, QStringLiteral("KPSortByType"), &sortByType)) sortByType = sortByType.toUpper();
     std::vector<OrderItemRow> items;
-    const QString sql = QStringLiteral(" SELECT * From ORDERI Where OrderPID = ") + QuotStr(orderPID) +
-                        QStringLiteral("   AND OPDate Is Null   AND OrderTime = ") + QuotStr(orderTime) +
-                        QStringLiteral("   AND KPort = ") + QuotStr(kport) +
-                        (sortByType == QLatin1String("Y") ? QStringLiteral("   ORDER BY TypeNo, ItemName ")
-                                                          : QStringLiteral("   ORDER BY ListNO"));
+    const BoundSql sql = BoundSql(QStringLiteral(" SELECT * From ORDERI Where OrderPID = "))
+                             .bind(QuotStr(orderPID))
+                             .append(u"   AND OPDate Is Null   AND OrderTime = ")
+                             .bind(QuotStr(orderTime))
+                             .append(u"   AND KPort = ")
+                             .bind(QuotStr(kport))
+                             .append(sortByType == QLatin1String("Y") ? u"   ORDER BY TypeNo, ItemName "
+                                                                      : u"   ORDER BY ListNO");
     if (!readOrderItems(db, sql, &items, &failure)) {
         ErrLog(kProcedure, failure);
         return false;

@@ -53,8 +53,8 @@ QString dateText(const QVariant& value) {
     return dt.isValid() ? dt.toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
-bool readOrderHeader(DbConnection& db, const QString& sql, OrderHeaderRow* row, Failure* failure) {
-    auto result = db.query(sql, failure);
+bool readOrderHeader(DbConnection& db, const BoundSql& sql, OrderHeaderRow* row, Failure* failure) {
+    auto result = db.queryBound(sql, failure);
     if (!result) return false;
     if (!result->next()) {
         if (failure) *failure = result->failure();
@@ -81,9 +81,9 @@ bool readOrderHeader(DbConnection& db, const QString& sql, OrderHeaderRow* row, 
     return true;
 }
 
-bool readOrderItems(DbConnection& db, const QString& sql, std::vector<OrderItemRow>* rows, Failure* failure) {
+bool readOrderItems(DbConnection& db, const BoundSql& sql, std::vector<OrderItemRow>* rows, Failure* failure) {
     rows->clear();
-    auto result = db.query(sql, failure);
+    auto result = db.queryBound(sql, failure);
     if (!result) return false;
     while (result->next()) {
         const Columns c(*result);
@@ -125,9 +125,10 @@ bool readOrderItems(DbConnection& db, const QString& sql, std::vector<OrderItemR
     return true;
 }
 
-QString openOrderHeaderSql(const QString& orderPID) {
-    return QStringLiteral(" SELECT * From ORDERH Where OrderPID = ") + QuotStr(orderPID) +
-           QStringLiteral("   AND OPDate Is Null");
+BoundSql openOrderHeaderSql(const QString& orderPID) {
+    return BoundSql(QStringLiteral(" SELECT * From ORDERH Where OrderPID = "))
+        .bind(QuotStr(orderPID))
+        .append(u"   AND OPDate Is Null");
 }
 
 QString combinedTablesRemark(DbConnection& db, const OrderHeaderRow& header, Failure* failure) {

@@ -2,6 +2,7 @@
 #include <QString>
 #include <vector>
 #include "core/failure.h"
+#include "db/bound_sql.h"
 
 namespace tcpsrv {
 
@@ -64,12 +65,12 @@ struct OrderItemRow {
 
 // Runs `sql` and reads its first row into `row`. False when there is no row or the query
 // failed (then `failure` is set).
-bool readOrderHeader(DbConnection& db, const QString& sql, OrderHeaderRow* row, Failure* failure);
+bool readOrderHeader(DbConnection& db, const BoundSql& sql, OrderHeaderRow* row, Failure* failure);
 // Runs `sql` and reads every row. False only when the query failed.
-bool readOrderItems(DbConnection& db, const QString& sql, std::vector<OrderItemRow>* rows, Failure* failure);
+bool readOrderItems(DbConnection& db, const BoundSql& sql, std::vector<OrderItemRow>* rows, Failure* failure);
 
 // "SELECT * FROM ORDERH WHERE OrderPID = '...' AND OPDate Is Null": the open order's header.
-QString openOrderHeaderSql(const QString& orderPID);
+BoundSql openOrderHeaderSql(const QString& orderPID);
 
 // The header remark of the order tickets: for the main order of combined tables (remark
 // beginning "桌數:") followed by " /" & TblName of each open order linked to it.

@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include "db/db_kind.h"
+#include "db/quoting.h"
 #include "db_fixture.h"
 
 using namespace tcpsrv;
@@ -234,4 +235,57 @@ TEST_P(Backends, ATextSentAgainRunsAgainOnTheTableAsItIsNow) {
     EXPECT_EQ(after->columnCount(), columns + 1);
     EXPECT_EQ(after->columnIndex(QStringLiteral("extra")), columns);
     EXPECT_EQ(after->text(QStringLiteral("SHIFTNAME")), QStringLiteral("late"));
+}
+
+TEST_P(Backends, AStatementWithValuesApartStoresAndFindsWhatItsLiteralsWould) {
+    exec(QStringLiteral("CREATE TABLE t_bound (k VARCHAR(10), c VARCHAR(40), n NUMERIC(18,4), i BIGINT, d TIMESTAMP)"));
+    const DbKind kind = kindOf(*conn);
+    const QDateTime when(QDate(2025, 1, 2), QTime(13, 4, 5));
+    const auto row = [&](const QString& key, const QString& text, const QString& number, const QString& whole) {
+        return BoundSql(QStringLiteral("INSERT INTO t_bound (k, c, n, i, d) VALUES ("))
+            .bind(QuotStr(key)).append(u", ").bind(QuotStr(text)).append(u", ").bind(number).append(u", ")
+            .bind(whole).append(u", ").bind(QuotDate(when, kind)).append(u")");
+    };
+    const QString select = QStringLiteral("SELECT c, n, i, d FROM t_bound WHERE k = ");
+    const auto rowText = [&](const QString& key) {
+        std::unique_ptr<DbResult> r = conn->query(select + QuotStr(key), nullptr);
+        QStringList fields;
+        if (!r || !r->next()) return fields;
+        for (int i = 0; i < r->columnCount(); ++i) fields << (r->isNull(i) ? QStringLiteral("<null>") : r->text(i));
+        return fields;
+    };
+    struct Case {
+        QString text, number, whole;
+    };
+    const Case cases[] = {
+        {QStringLiteral("O'Neil 宮保"), QStringLiteral("12.5"), QStringLiteral("7")},
+        {QString(), QStringLiteral("-0.0625"), QStringLiteral("-9223372036854775807")},
+        {QStringLiteral(" padded "), QStringLiteral("3"), QStringLiteral("NULL")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        // The same text runs again with each case's values; its twin goes in with the literals written in.
+        const QString bound = QStringLiteral("b%1").arg(n), literal = QStringLiteral("l%1").arg(n++);
+        Failure failure;
+        qint64 rows = 0;
+        ASSERT_TRUE(conn->executeBound(row(bound, c.text, c.number, c.whole), &rows, &failure)) << failure.description.toStdString();
+        EXPECT_EQ(rows, 1);
+        exec(row(literal, c.text, c.number, c.whole).inlined());
+        EXPECT_EQ(rowText(bound), rowText(literal)) << c.text.toStdString();
+        EXPECT_EQ(rowText(bound).value(0), c.text.trimmed());
+
+        std::unique_ptr<DbResult> found = conn->queryBound(
+            BoundSql(select).bind(QuotStr(bound)).append(u" AND c = ").bind(QuotStr(c.text)).append(u" AND n = ").bind(c.number),
+            &failure);
+        ASSERT_TRUE(found) << failure.description.toStdString();
+        EXPECT_TRUE(found->next()) << c.text.toStdString();
+    }
+
+    // A "?" written into the text itself has no value: the statement fails rather than take
+    // another mark's value.
+    BoundSql stray(QStringLiteral("SELECT c FROM t_bound WHERE k = ? AND c = "));
+    stray.bind(QuotStr(QStringLiteral("b0")));
+    Failure failure;
+    EXPECT_FALSE(conn->queryBound(stray, &failure));
+    EXPECT_TRUE(failure.isSet());
 }

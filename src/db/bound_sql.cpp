@@ -1,0 +1,51 @@
+#include "db/bound_sql.h"
+
+namespace tcpsrv {
+
+bool isPlainLiteral(QStringView literal) {
+    if (literal.isEmpty()) return false;
+    if (literal.front() == u'\'') {
+        // One quoted text: every quote inside it is doubled.
+        if (literal.size() < 2 || literal.back() != u'\'') return false;
+        const QStringView inner = literal.mid(1, literal.size() - 2);
+        for (qsizetype at = 0; at < inner.size(); ++at)
+            if (inner[at] == u'\'' && (++at == inner.size() || inner[at] != u'\'')) return false;
+        return true;
+    }
+    if (literal == u"NULL") return true;
+    qsizetype at = literal.front() == u'-' ? 1 : 0;
+    qsizetype digits = 0, points = 0;
+    for (; at < literal.size(); ++at) {
+        const QChar c = literal[at];
+        if (c.isDigit() && c.unicode() < 0x80) ++digits;
+        else if (c == u'.') ++points;
+        else return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+BoundSql& BoundSql::bind(const QString& literal) {
+    if (!isPlainLiteral(literal)) return append(literal);
+    marks_.push_back(text_.size());
+    values_.append(literal);
+    text_ += u'?';
+    return *this;
+}
+
+QString BoundSql::inlined() const {
+    if (marks_.empty()) return text_;
+    QString out;
+    qsizetype size = text_.size();
+    for (const QString& value : values_) size += value.size();
+    out.reserve(size);
+    qsizetype from = 0;
+    for (std::size_t i = 0; i < marks_.size(); ++i) {
+        out.append(QStringView(text_).mid(from, marks_[i] - from));
+        out += values_[qsizetype(i)];
+        from = marks_[i] + 1;
+    }
+    out.append(QStringView(text_).mid(from));
+    return out;
+}
+
+}  // namespace tcpsrv

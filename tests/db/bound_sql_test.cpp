@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+#include "db/bound_sql.h"
+#include "support/qstring_printer.h"
+
+using namespace tcpsrv;
+
+TEST(BoundSql, PlainLiteralsGoApartAndEverythingElseStaysInTheText) {
+    struct Case {
+        QString literal;
+        bool plain;
+    };
+    const Case cases[] = {
+        {QStringLiteral("'O''Neil'"), true}, {QStringLiteral("''"), true},          {QStringLiteral("'宮保'"), true},
+        {QStringLiteral("12"), true},        {QStringLiteral("-3.25"), true},       {QStringLiteral("NULL"), true},
+        {QStringLiteral("'a' || 'b'"), false}, {QStringLiteral("'it's'"), false}, {QStringLiteral("'"), false},
+        {QStringLiteral("1e5"), false},      {QStringLiteral("1.2.3"), false},     {QStringLiteral("-"), false},
+        {QStringLiteral("#2025/01/02#"), false}, {QStringLiteral("datetime('now')"), false},
+        {QStringLiteral("TO_DATE('2025/01/02', 'YYYY/MM/DD')"), false}, {QString(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isPlainLiteral(c.literal), c.plain) << c.literal.toStdString();
+        BoundSql sql(QStringLiteral("SELECT "));
+        sql.bind(c.literal).append(u" FROM t");
+        EXPECT_EQ(sql.inlined(), QStringLiteral("SELECT ") + c.literal + QStringLiteral(" FROM t"));
+        EXPECT_EQ(sql.values().size(), c.plain ? 1 : 0);
+        EXPECT_EQ(sql.text(), c.plain ? QStringLiteral("SELECT ? FROM t") : sql.inlined());
+    }
+}
+
+TEST(BoundSql, InlinedPutsEachLiteralAtItsOwnMark) {
+    // A "?" the text itself holds (inside a quoted pattern) is not a value's mark.
+    BoundSql sql(QStringLiteral("UPDATE t SET a = "));
+    sql.bind(QStringLiteral("'?'")).append(u" WHERE b LIKE '%?%' AND c = ").bind(QStringLiteral("7")).append(u" AND d = ");
+    sql.bind(QStringLiteral("now()"));
+    EXPECT_EQ(sql.text(), QStringLiteral("UPDATE t SET a = ? WHERE b LIKE '%?%' AND c = ? AND d = now()"));
+    EXPECT_EQ(sql.inlined(), QStringLiteral("UPDATE t SET a = '?' WHERE b LIKE '%?%' AND c = 7 AND d = now()"));
+    EXPECT_EQ(BoundSql(QStringLiteral("SELECT 1")).inlined(), QStringLiteral("SELECT 1"));
+}
