@@ -115,6 +115,48 @@ QDateTime parseDateTime(const QString& text) {
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.millis));
 }
 
+namespace {
+
+// Digits written straight into the text: a date is formatted for every value a batch stores
+// and every date a ticket reads, and the general formatter parses its pattern each time.
+void putDigits(QChar*& at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = QChar(u'0' + value % 10);
+    at += width;
+}
+
+QString storedText(const QDate& date, const QTime* time) {
+    if (!date.isValid()) return QString();
+    if (date.year() < 0 || date.year() > 9999)  // outside four digits: the general formatter's form
+        return time ? QDateTime(date, *time).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                    : date.toString(QStringLiteral("yyyy/MM/dd"));
+    QString text(time ? 19 : 10, Qt::Uninitialized);
+    QChar* at = text.data();
+    putDigits(at, date.year(), 4);
+    *at++ = u'/';
+    putDigits(at, date.month(), 2);
+    *at++ = u'/';
+    putDigits(at, date.day(), 2);
+    if (time) {
+        *at++ = u' ';
+        putDigits(at, time->hour(), 2);
+        *at++ = u':';
+        putDigits(at, time->minute(), 2);
+        *at++ = u':';
+        putDigits(at, time->second(), 2);
+    }
+    return text;
+}
+
+}  // namespace
+
+QString storedDateText(const QDate& date) { return storedText(date, nullptr); }
+
+QString storedDateTimeText(const QDateTime& when) {
+    if (!when.isValid()) return QString();
+    const QTime time = when.time();
+    return storedText(when.date(), &time);
+}
+
 QDateTime toDateTime(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::QDateTime: return value.toDateTime();

@@ -26,6 +26,10 @@ bool parseDateTimeParts(QByteArrayView utf8, DateTimeParts* parts);
 // "" when value is not a date.
 QString DBDateDisp(const QVariant& value, const QString& format, const QString& dateSep = QStringLiteral("/"));
 
+// The stored forms: "YYYY/MM/DD" and "YYYY/MM/DD hh:mm:ss" (both "" for an invalid value).
+QString storedDateText(const QDate& date);
+QString storedDateTimeText(const QDateTime& when);
+
 // A QDate, a QDateTime or a text parseDateTime reads; invalid otherwise.
 QDateTime toDateTime(const QVariant& value);
 

@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "core/date_format.h"
 #include "core/logs.h"
 #include "core/text_codec.h"
 #include "db/backend_route.h"
@@ -18,8 +19,7 @@ QString DbResult::textOf(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime when = v.toDateTime();
-        return when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy/MM/dd"))
-                                          : when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        return when.time() == QTime(0, 0) ? storedDateText(when.date()) : storedDateTimeText(when);
     }
     if (v.typeId() == QMetaType::Double) return numberText(v.toDouble());
     return v.toString();

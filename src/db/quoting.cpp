@@ -10,14 +10,6 @@ namespace tcpsrv {
 
 namespace {
 
-// Only blanks are trimmed, as the quoting always did; tabs and line ends stay.
-QString trimBlanks(const QString& s) {
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && s[begin] == u' ') ++begin;
-    while (end > begin && s[end - 1] == u' ') --end;
-    return s.mid(begin, end - begin);
-}
-
 // The character's code in the Big5 code page: one byte, or lead and trail byte as one number.
 int big5Code(QChar c) {
     const QByteArray bytes = encodeBig5(QStringView(&c, 1));
@@ -36,15 +28,30 @@ QString fromBig5Code(int code) {
 }  // namespace
 
 QString QuotStr(const QString& value) {
-    QString text = value;
-    text.replace(QStringLiteral("'"), QStringLiteral("''"));
-    return u'\'' + trimBlanks(text) + u'\'';
+    // One pass into one allocation: every text value of every stored record comes through here.
+    // Only blanks are trimmed, as the quoting always did; tabs and line ends stay.
+    qsizetype begin = 0, end = value.size();
+    while (begin < end && value[begin] == u' ') ++begin;
+    while (end > begin && value[end - 1] == u' ') --end;
+    const QStringView body = QStringView(value).mid(begin, end - begin);
+    QString out;
+    out.reserve(body.size() + 2 + body.count(u'\''));
+    out += u'\'';
+    qsizetype from = 0;
+    for (qsizetype quote = body.indexOf(u'\''); quote >= 0; quote = body.indexOf(u'\'', from)) {
+        out += body.mid(from, quote + 1 - from);
+        out += u'\'';
+        from = quote + 1;
+    }
+    out += body.mid(from);
+    out += u'\'';
+    return out;
 }
 
 QString QuotDate(const QVariant& value, const DbKind& kind) {
     const QDateTime when = toDateTime(value);
     if (!when.isValid()) return QStringLiteral("NULL");
-    const QString text = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    const QString text = storedDateTimeText(when);
     const QString& quote = kind.DbDateQuote;
     if (quote == QLatin1String("TO_DATE"))
         return QStringLiteral("TO_DATE('") + text + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");

@@ -111,50 +111,72 @@ std::shared_ptr<std::timed_mutex> writersOf(const QString& file) {
 
 // Gives a statement of `sql` back to its connection's cache, or finalizes it once the
 // connection has gone.
-void releaseStatement(const std::weak_ptr<SqliteStatementCache>& cache, const QByteArray& sql, sqlite3_stmt* stmt) {
+void releaseStatement(const std::weak_ptr<SqliteStatementCache>& cache, const QByteArray& sql, sqlite3_stmt* stmt,
+                      std::shared_ptr<const SqliteColumns> columns = nullptr) {
     if (const auto statements = cache.lock())
-        statements->give(sql, stmt);
+        statements->give(sql, stmt, std::move(columns));
     else
         sqlite3_finalize(stmt);
+}
+
+int timesReprepared(sqlite3_stmt* stmt) { return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0); }
+
+// The columns of a statement that has been stepped once (`hasRow`: to a row); `cacheable`
+// tells whether they hold for its later results too.
+std::shared_ptr<SqliteColumns> readColumns(sqlite3_stmt* stmt, bool hasRow, bool* cacheable) {
+    auto columns = std::make_shared<SqliteColumns>();
+    columns->reprepared = timesReprepared(stmt);
+    *cacheable = true;
+    const int n = sqlite3_column_count(stmt);
+    columns->list.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        SqliteColumns::Column c;
+        c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        if (declared) {
+            c.typeName = QString::fromUtf8(declared);
+            c.cls = classOfDeclaredType(c.typeName);
+        } else {
+            // An expression: the first row's storage class decides, for the whole result.
+            // Text in the stored date form (max(OrderDate), for example) is a date.
+            *cacheable = false;
+            const int storage = hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
+            c.cls = storage == SQLITE_TEXT ? ColumnClass::Text : ColumnClass::Number;
+            c.typeName = storage == SQLITE_TEXT ? QStringLiteral("TEXT")
+                         : storage == SQLITE_FLOAT ? QStringLiteral("REAL")
+                         : storage == SQLITE_BLOB  ? QStringLiteral("BLOB")
+                                                   : QStringLiteral("INTEGER");
+            if (storage == SQLITE_TEXT && isStoredDate(stmt, i)) {
+                c.cls = ColumnClass::Date;
+                c.typeName = QStringLiteral("DATETIME");
+            }
+        }
+        columns->list.push_back(std::move(c));
+    }
+    return columns;
 }
 
 class SqliteResult final : public DbResult {
 public:
     // `stmt`, prepared from `sql`, has been stepped once; `hasRow` tells whether that step
-    // produced a row. The statement goes back to `cache` with the result.
-    SqliteResult(sqlite3_stmt* stmt, bool hasRow, std::weak_ptr<SqliteStatementCache> cache, QByteArray sql)
+    // produced a row. The statement goes back to `cache` with the result, with its columns
+    // when they hold for its next results; `known` are the columns kept with it, if any.
+    SqliteResult(sqlite3_stmt* stmt, bool hasRow, std::weak_ptr<SqliteStatementCache> cache, QByteArray sql,
+                 std::shared_ptr<const SqliteColumns> known)
         : stmt_(stmt), cache_(std::move(cache)), sql_(std::move(sql)), pending_(hasRow), done_(!hasRow) {
-        const int n = sqlite3_column_count(stmt_);
-        for (int i = 0; i < n; ++i) {
-            Column c;
-            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
-            const char* declared = sqlite3_column_decltype(stmt_, i);
-            if (declared) {
-                c.typeName = QString::fromUtf8(declared);
-                c.cls = classOfDeclaredType(c.typeName);
-            } else {
-                // An expression: the first row's storage class decides, for the whole result.
-                // Text in the stored date form (max(OrderDate), for example) is a date.
-                const int storage = hasRow ? sqlite3_column_type(stmt_, i) : SQLITE_NULL;
-                c.cls = storage == SQLITE_TEXT ? ColumnClass::Text : ColumnClass::Number;
-                c.typeName = storage == SQLITE_TEXT ? QStringLiteral("TEXT")
-                             : storage == SQLITE_FLOAT ? QStringLiteral("REAL")
-                             : storage == SQLITE_BLOB  ? QStringLiteral("BLOB")
-                                                       : QStringLiteral("INTEGER");
-                if (storage == SQLITE_TEXT && isStoredDate(stmt_, i)) {
-                    c.cls = ColumnClass::Date;
-                    c.typeName = QStringLiteral("DATETIME");
-                }
-            }
-            columns_.push_back(c);
+        if (known && known->reprepared == timesReprepared(stmt_)) {
+            columns_ = std::move(known);
+            keepColumns_ = true;
+        } else {
+            columns_ = readColumns(stmt_, hasRow, &keepColumns_);
         }
     }
-    ~SqliteResult() override { releaseStatement(cache_, sql_, stmt_); }
+    ~SqliteResult() override { releaseStatement(cache_, sql_, stmt_, keepColumns_ ? std::move(columns_) : nullptr); }
 
-    int columnCount() const override { return int(columns_.size()); }
-    QString columnName(int column) const override { return columns_.at(column).name; }
-    ColumnClass columnClass(int column) const override { return columns_.at(column).cls; }
-    QString columnTypeName(int column) const override { return columns_.at(column).typeName; }
+    int columnCount() const override { return int(columns_->list.size()); }
+    QString columnName(int column) const override { return columns_->list.at(column).name; }
+    ColumnClass columnClass(int column) const override { return columns_->list.at(column).cls; }
+    QString columnTypeName(int column) const override { return columns_->list.at(column).typeName; }
 
     bool next() override {
         onRow_ = false;
@@ -194,7 +216,7 @@ public:
         }
         default: {
             const QString text = columnText(stmt_, column);
-            if (columns_.at(column).cls == ColumnClass::Date) {
+            if (columns_->list.at(column).cls == ColumnClass::Date) {
                 const QDateTime when = parseDateTime(text);
                 if (when.isValid()) return QVariant(when);
             }
@@ -226,7 +248,7 @@ private:
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
             const QByteArrayView text(bytes, sqlite3_column_bytes(stmt_, column));
             DateTimeParts date;
-            if (columns_[column].cls == ColumnClass::Date && parseDateTimeParts(text, &date))
+            if (columns_->list[column].cls == ColumnClass::Date && parseDateTimeParts(text, &date))
                 appendStreamDate(out, date);
             else
                 appendUtf8(out, text);
@@ -240,14 +262,11 @@ private:
     void appendByBase(int column, QString& out) const { DbResult::appendStreamText(column, out); }
     void appendByBase(int column, QByteArray& out) const { DbResult::appendStreamBytes(column, out); }
 
-    struct Column {
-        QString name, typeName;
-        ColumnClass cls = ColumnClass::Number;
-    };
     sqlite3_stmt* stmt_;
     std::weak_ptr<SqliteStatementCache> cache_;
     QByteArray sql_;
-    std::vector<Column> columns_;
+    std::shared_ptr<const SqliteColumns> columns_;
+    bool keepColumns_ = false;
     bool pending_;
     bool done_;
     bool onRow_ = false;
@@ -332,48 +351,58 @@ void SqliteConnection::endWriterTurn() {
 
 Failure SqliteConnection::lastError() const { return dbFailure(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
-bool SqliteConnection::prepare(const QByteArray& text, const char* from, const char** tail, Prepared* prepared,
-                               Failure* failure) {
-    const char* end = text.constData() + text.size();
+bool SqliteConnection::prepareFirst(const QString& sql, const QByteArray& key, QByteArray* text, const char** tail,
+                                    Prepared* prepared, Failure* failure) {
     *prepared = Prepared{};
-    if (from == text.constData()) {
-        if (sqlite3_stmt* kept = statements_->take(text)) {
-            *prepared = Prepared{kept, statements_};
-            *tail = end;
-            return true;
-        }
+    if (sqlite3_stmt* kept = statements_->take(key, &prepared->columns)) {
+        prepared->stmt = kept;
+        prepared->keeper = statements_;
+        *text = key;
+        *tail = text->constData() + text->size();
+        return true;
     }
-    if (sqlite3_prepare_v2(db_, from, int(end - from), &prepared->stmt, tail) != SQLITE_OK) {
-        setFailure(failure, lastError());
-        return false;
-    }
+    // Quoting only adds characters: a text of the same length is the text as sent.
+    const QString rewritten = quoteLeftRightCalls(sql);
+    *text = rewritten.size() == sql.size() ? key : rewritten.toUtf8();
+    if (!prepareNext(*text, text->constData(), tail, prepared, failure)) return false;
+    const char* end = text->constData() + text->size();
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';'; };
-    if (prepared->stmt && from == text.constData() && std::all_of(*tail, end, blank)) prepared->keeper = statements_;
+    if (prepared->stmt && std::all_of(*tail, end, blank)) prepared->keeper = statements_;
     return true;
 }
 
+bool SqliteConnection::prepareNext(const QByteArray& text, const char* from, const char** tail, Prepared* prepared,
+                                   Failure* failure) {
+    *prepared = Prepared{};
+    const char* end = text.constData() + text.size();
+    if (sqlite3_prepare_v2(db_, from, int(end - from), &prepared->stmt, tail) == SQLITE_OK) return true;
+    setFailure(failure, lastError());
+    return false;
+}
+
 std::unique_ptr<DbResult> SqliteConnection::query(const QString& sql, Failure* failure) {
-    return queryText(quoteLeftRightCalls(sql).toUtf8(), nullptr, failure);
+    return queryText(sql, nullptr, failure);
 }
 
 std::unique_ptr<DbResult> SqliteConnection::queryBound(const BoundSql& sql, Failure* failure) {
-    return queryText(quoteLeftRightCalls(sql.text()).toUtf8(), &sql.values(), failure);
+    return queryText(sql.text(), &sql.values(), failure);
 }
 
-std::unique_ptr<DbResult> SqliteConnection::queryText(const QByteArray& text, const QStringList* values,
-                                                      Failure* failure) {
+std::unique_ptr<DbResult> SqliteConnection::queryText(const QString& sql, const QStringList* values, Failure* failure) {
     // Only the first statement of the text runs; it is kept for the text only when it is the
     // whole text (execute() runs every statement of it).
+    const QByteArray key = sql.toUtf8();
+    QByteArray text;
     const char* tail = nullptr;
     Prepared prepared;
-    if (!prepare(text, text.constData(), &tail, &prepared, failure)) return nullptr;
+    if (!prepareFirst(sql, key, &text, &tail, &prepared, failure)) return nullptr;
     sqlite3_stmt* stmt = prepared.stmt;
     if (!stmt) {
         setFailure(failure, noResultSetFailure());
         return nullptr;
     }
     if (values && !bindLiterals(stmt, *values, failure)) {
-        releaseStatement(prepared.keeper, text, stmt);
+        releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
         return nullptr;
     }
     if (sqlite3_column_count(stmt) == 0) {
@@ -382,65 +411,64 @@ std::unique_ptr<DbResult> SqliteConnection::queryText(const QByteArray& text, co
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         const Failure f = rc == SQLITE_DONE ? noResultSetFailure() : lastError();
-        releaseStatement(prepared.keeper, text, stmt);
+        releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
         setFailure(failure, f);
         return nullptr;
     }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         setFailure(failure, lastError());
-        releaseStatement(prepared.keeper, text, stmt);
+        releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
         return nullptr;
     }
-    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, prepared.keeper, text);
+    return std::make_unique<SqliteResult>(stmt, rc == SQLITE_ROW, prepared.keeper, key, std::move(prepared.columns));
 }
 
 bool SqliteConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
     // A statement outside a transaction commits on its own: it takes the writer turn for
     // its time (a transaction's statements run inside the turn begin() took).
     if (!inTransaction()) takeWriterTurn();
-    const bool ok = run(sql, rowsAffected, failure);
+    const bool ok = run(sql, nullptr, rowsAffected, failure);
     if (!inTransaction()) endWriterTurn();
     return ok;
 }
 
 bool SqliteConnection::executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) {
     if (!inTransaction()) takeWriterTurn();
-    const bool ok = runText(quoteLeftRightCalls(sql.text()).toUtf8(), &sql.values(), rowsAffected, failure);
+    const bool ok = run(sql.text(), &sql.values(), rowsAffected, failure);
     if (!inTransaction()) endWriterTurn();
     return ok;
 }
 
-bool SqliteConnection::run(const QString& sql, qint64* rowsAffected, Failure* failure) {
-    return runText(quoteLeftRightCalls(sql).toUtf8(), nullptr, rowsAffected, failure);
-}
-
-bool SqliteConnection::runText(const QByteArray& text, const QStringList* values, qint64* rowsAffected,
-                               Failure* failure) {
-    const char* tail = text.constData();
-    const char* end = tail + text.size();
+bool SqliteConnection::run(const QString& sql, const QStringList* values, qint64* rowsAffected, Failure* failure) {
+    const QByteArray key = sql.toUtf8();
+    QByteArray text;
+    const char* tail = nullptr;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     bool changedData = false;
-    while (tail < end) {
+    for (bool first = true;; first = false) {
         Prepared prepared;
-        if (!prepare(text, tail, &tail, &prepared, failure)) return false;
+        if (first ? !prepareFirst(sql, key, &text, &tail, &prepared, failure)
+                  : !prepareNext(text, tail, &tail, &prepared, failure))
+            return false;
         sqlite3_stmt* stmt = prepared.stmt;
         if (!stmt) break;  // only blanks or comments left
         // The values belong to the first statement: a mark in a later one has none left.
         static const QStringList kNoValues;
         if (values && !bindLiterals(stmt, *std::exchange(values, &kNoValues), failure)) {
-            releaseStatement(prepared.keeper, text, stmt);
+            releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
             return false;
         }
         changedData = changedData || !sqlite3_stmt_readonly(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         const Failure stepFailure = rc == SQLITE_DONE ? Failure() : lastError();
-        releaseStatement(prepared.keeper, text, stmt);
+        releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
         if (stepFailure.isSet()) {
             setFailure(failure, stepFailure);
             return false;
         }
+        if (tail >= text.constData() + text.size()) break;
     }
     if (rowsAffected) *rowsAffected = changedData ? qint64(sqlite3_total_changes64(db_) - before) : -1;
     return true;
@@ -450,19 +478,19 @@ bool SqliteConnection::begin(Failure* failure) {
     // IMMEDIATE takes the write lock at once, so two writers wait for each other instead of
     // failing when the first of them upgrades from reading to writing.
     takeWriterTurn();
-    if (run(QStringLiteral("BEGIN IMMEDIATE"), nullptr, failure)) return true;
+    if (run(QStringLiteral("BEGIN IMMEDIATE"), nullptr, nullptr, failure)) return true;
     if (!inTransaction()) endWriterTurn();
     return false;
 }
 
 bool SqliteConnection::commit(Failure* failure) {
-    const bool ok = run(QStringLiteral("COMMIT"), nullptr, failure);
+    const bool ok = run(QStringLiteral("COMMIT"), nullptr, nullptr, failure);
     if (!inTransaction()) endWriterTurn();
     return ok;
 }
 
 bool SqliteConnection::rollback(Failure* failure) {
-    const bool ok = !inTransaction() || run(QStringLiteral("ROLLBACK"), nullptr, failure);
+    const bool ok = !inTransaction() || run(QStringLiteral("ROLLBACK"), nullptr, nullptr, failure);
     if (!inTransaction()) endWriterTurn();
     return ok;
 }

@@ -43,16 +43,20 @@ private:
     struct Prepared {
         sqlite3_stmt* stmt = nullptr;
         std::weak_ptr<SqliteStatementCache> keeper;
+        std::shared_ptr<const SqliteColumns> columns;  // the statement's columns, when kept with it
     };
-    // The statement of `text` that begins at `from` (from the cache when `from` is the whole
-    // text); `*tail` is set past it. A text of blanks gives no statement. False when it
-    // cannot be prepared.
-    bool prepare(const QByteArray& text, const char* from, const char** tail, Prepared* prepared, Failure* failure);
-    // The first statement of `text` with its values bound when given.
-    std::unique_ptr<DbResult> queryText(const QByteArray& text, const QStringList* values, Failure* failure);
+    // The first statement of `sql`: the one kept under `key` (the text as sent, in UTF-8),
+    // else prepared from `*text`, the text as SQLite is given it (left and right calls
+    // quoted), and kept when it is the whole text. `*tail` is set past it in `*text`. A text of
+    // blanks gives no statement. False when it cannot be prepared.
+    bool prepareFirst(const QString& sql, const QByteArray& key, QByteArray* text, const char** tail,
+                      Prepared* prepared, Failure* failure);
+    // A later statement of `text`, from `from`; never kept.
+    bool prepareNext(const QByteArray& text, const char* from, const char** tail, Prepared* prepared, Failure* failure);
+    // The first statement of `sql` with its values bound when given.
+    std::unique_ptr<DbResult> queryText(const QString& sql, const QStringList* values, Failure* failure);
     // execute() without the writer turn; the values, when given, are the first statement's.
-    bool run(const QString& sql, qint64* rowsAffected, Failure* failure);
-    bool runText(const QByteArray& text, const QStringList* values, qint64* rowsAffected, Failure* failure);
+    bool run(const QString& sql, const QStringList* values, qint64* rowsAffected, Failure* failure);
     // Takes this process's writer turn on the file (see writerTurn_); false when it had to
     // give up waiting (SQLite's own busy handling decides then).
     bool takeWriterTurn();

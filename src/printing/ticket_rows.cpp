@@ -12,16 +12,18 @@ namespace tcpsrv {
 
 namespace {
 
-// Column access by name for a result whose columns may be a subset.
+// Column access by name for a result whose columns may be a subset. Every row asks for the
+// same names, so each name's column is looked up once per result (by the name's address:
+// the names are literals).
 class Columns {
 public:
     explicit Columns(const DbResult& r) : r_(r) {}
     QString text(const char* name) const {
-        const int i = r_.columnIndex(QLatin1StringView(name));
+        const int i = index(name);
         return i < 0 ? QString() : r_.text(i);
     }
     double number(const char* name) const {
-        const int i = r_.columnIndex(QLatin1StringView(name));
+        const int i = index(name);
         if (i < 0 || r_.isNull(i)) return 0;
         const QVariant v = r_.value(i);
         bool ok = false;
@@ -29,12 +31,21 @@ public:
         return ok ? d : Val(v.toString());
     }
     QString date(const char* name) const {
-        const int i = r_.columnIndex(QLatin1StringView(name));
+        const int i = index(name);
         return i < 0 || r_.isNull(i) ? QString() : dateText(r_.value(i));
     }
 
 private:
+    int index(const char* name) const {
+        for (const auto& [known, column] : found_)
+            if (known == name) return column;
+        const int column = r_.columnIndex(QLatin1StringView(name));
+        found_.emplace_back(name, column);
+        return column;
+    }
+
     const DbResult& r_;
+    mutable std::vector<std::pair<const char*, int>> found_;
 };
 
 }  // namespace
@@ -50,7 +61,7 @@ QString dateText(const QVariant& value) {
     if (value.metaType().id() == QMetaType::QDateTime) dt = value.toDateTime();
     else if (value.metaType().id() == QMetaType::QDate) dt = QDateTime(value.toDate(), QTime(0, 0));
     else dt = parseDateTime(value.toString().trimmed());
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    return storedDateText(dt.date());
 }
 
 bool readOrderHeader(DbConnection& db, const BoundSql& sql, OrderHeaderRow* row, Failure* failure) {
@@ -85,8 +96,8 @@ bool readOrderItems(DbConnection& db, const BoundSql& sql, std::vector<OrderItem
     rows->clear();
     auto result = db.queryBound(sql, failure);
     if (!result) return false;
+    const Columns c(*result);
     while (result->next()) {
-        const Columns c(*result);
         OrderItemRow r;
         r.RNo = static_cast<qint64>(c.number("RNo"));
         r.OrderPID = c.text("OrderPID");

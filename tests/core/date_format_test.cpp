@@ -64,6 +64,25 @@ TEST(ParseDateTime, AcceptedForms) {
     for (const auto& c : cases) EXPECT_EQ(parseDateTime(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
+TEST(StoredDateText, WritesTheStoredFormsWithFourDigitYears) {
+    struct Case {
+        QDateTime when;
+        const char* date;
+        const char* dateTime;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2011, 5, 3), QTime(14, 7, 9)), "2011/05/03", "2011/05/03 14:07:09"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), "9999/12/31", "9999/12/31 23:59:59"},
+        {QDateTime(QDate(5, 1, 2), QTime(0, 0)), "0005/01/02", "0005/01/02 00:00:00"},
+        {QDateTime(QDate(12345, 1, 2), QTime(1, 2, 3)), "12345/01/02", "12345/01/02 01:02:03"},
+        {QDateTime(), "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storedDateText(c.when.date()), QString::fromUtf8(c.date));
+        EXPECT_EQ(storedDateTimeText(c.when), QString::fromUtf8(c.dateTime));
+    }
+}
+
 TEST(FormatDateTime, ProductLinePatterns) {
     const QDateTime t(QDate(2011, 5, 3), QTime(14, 7, 9));
     struct Case { const char* pattern; const char* expected; };

@@ -15,6 +15,7 @@ TEST(QuotStr, DoublesApostrophesAndTrimsBlanksOnly) {
         {QStringLiteral("\ttab stays "), QStringLiteral("'\ttab stays'")},
         {QStringLiteral("宮保雞丁"), QStringLiteral("'宮保雞丁'")},
         {QStringLiteral("''"), QStringLiteral("''''''")},
+        {QStringLiteral(" 'a' b' "), QStringLiteral("'''a'' b'''")},
     };
     for (const auto& c : cases) EXPECT_EQ(QuotStr(c.given), c.quoted) << c.given.toStdString();
 }
