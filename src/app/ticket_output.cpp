@@ -4,6 +4,7 @@
 #include "core/logs.h"
 #include "core/printer_board.h"
 #include "db/db_session.h"
+#include "db/transaction_guard.h"
 #include "db/write_lock.h"
 #include "orders/intake_journal.h"
 #include "printing/print_forms.h"
@@ -13,6 +14,20 @@
 #include "printing/ticket_spool.h"
 
 namespace tcpsrv {
+
+namespace {
+
+// The marks in one transaction (a single one commits on its own).
+bool writeStationMarks(DbConnection& db, const std::vector<PrinterSink::MarkWrite>& marks, Failure* failure) {
+    if (marks.size() == 1) return writeStationMark(db, marks.front().mark, marks.front().value, failure);
+    TransactionGuard transaction(db);
+    if (!transaction.begin(failure)) return false;
+    for (const auto& [mark, value] : marks)
+        if (!writeStationMark(db, mark, value, failure)) return false;
+    return transaction.commit(failure);
+}
+
+}  // namespace
 
 struct TicketOutput::Parts {
     Parts(ServerState& state, std::function<QDateTime()> now) : board(std::move(now)), sink(state) {}
@@ -54,9 +69,10 @@ TicketOutput::TicketOutput(Runtime& runtime)
             return portRoute(*now, backup);
         },
         [this](const QString& printer) { return kpSetting(runtime_.settings(), printer + QStringLiteral(".Backup")).trimmed(); });
-    // KPMark is written by the delivery lane, on the lane's own connection to the main
-    // database, under the write lock the order requests take.
-    p.sink.setMarkWriter([this](const SlipMark& mark, const QString& value, QString* error) {
+    // KPMark is written for the delivery lanes by the sink's marker, on its own connection to
+    // the main database, under the write lock the order requests take (the sink holds it):
+    // every mark waiting, in one transaction.
+    p.sink.setMarkWriter([this](const std::vector<PrinterSink::MarkWrite>& marks, QString* error) {
         std::shared_ptr<const ServiceSnapshot> service = runtime_.service();
         if (!service || service->mainConnectionString.isEmpty()) {
             std::lock_guard lock(parts_->serviceMutex);
@@ -67,14 +83,11 @@ TicketOutput::TicketOutput(Runtime& runtime)
             return false;
         }
         Failure failure;
-        DbConnection* db = DbSession::current().use(service).main(&failure);
-        if (db) {
-            std::lock_guard write(databaseWriteLock());
-            if (writeStationMark(*db, mark, value, &failure)) return true;
-        }
+        if (DbConnection* db = DbSession::current().use(service).main(&failure); db && writeStationMarks(*db, marks, &failure))
+            return true;
         *error = failure.description;
         return false;
-    });
+    }, &databaseWriteLock());
     // A journaled order is done once its tickets are in the spool, before they print.
     p.sink.setSettle([this](const QStringList& requests) {
         if (IntakeJournal* journal = runtime_.intakeJournal()) journal->finish(requests);

@@ -343,23 +343,76 @@ void PrinterSink::finishDelivered(Lane& lane, const Ticket& ticket, int attempts
     if (board_) board_->delivered(lane.shown);
     const std::optional<SlipMark>& mark = ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.mark : ticket->page.mark;
     if (mark && mark->last && markWriter_) {
-        // The ticket leaves the spool only after its mark is written: a crash in between
-        // prints it again at the next start and writes the mark then (a duplicate ticket
-        // rather than an item marked by no ticket). A mark that cannot be written now keeps
-        // the ticket in the spool as delivered, so the next start writes the mark only.
-        QString error;
-        if (!markWriter_(*mark, mark->slip, &error)) {
-            ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"),
-                   Failure{1, QStringLiteral("%1 %2 %3: %4 (kept for the next start)")
-                                  .arg(mark->kport, mark->orderPID, mark->orderTime, error)});
-            if (spool_ && !ticket->delivered) {
-                ticket->delivered = true;
-                spool_->update(*ticket);
-            }
-            return;
-        }
+        // The ticket leaves the spool only after its mark is written (by the marker): a crash
+        // in between prints it again at the next start and writes the mark then (a duplicate
+        // ticket rather than an item marked by no ticket).
+        std::unique_lock lock(mutex_);
+        marking_.push_back(ticket);
+        const quint64 batch = marksTaken_;
+        if (!marker_.joinable()) marker_ = std::thread([this] { runMarker(); });
+        markWake_.notify_one();
+        markWritten_.wait(lock, [&] { return marksWritten_ > batch; });
+        return;
     }
     if (spool_) spool_->remove(*ticket);
+}
+
+std::unique_lock<std::shared_mutex> PrinterSink::lockForMarks() const {
+    return markLock_ ? std::unique_lock(*markLock_) : std::unique_lock<std::shared_mutex>();
+}
+
+void PrinterSink::runMarker() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        markWake_.wait(lock, [this] { return lanesEnded_ || !marking_.empty(); });
+        if (marking_.empty()) return;  // every mark the lanes handed over is written
+        lock.unlock();
+        {
+            const std::unique_lock<std::shared_mutex> database = lockForMarks();
+            lock.lock();
+            std::vector<Ticket> tickets;
+            tickets.swap(marking_);
+            ++marksTaken_;
+            lock.unlock();
+            writeMarks(tickets);
+        }
+        lock.lock();
+        marksWritten_ = marksTaken_;
+        markWritten_.notify_all();
+    }
+}
+
+void PrinterSink::writeMarks(const std::vector<Ticket>& tickets) {
+    const auto markOf = [](const Ticket& t) -> const SlipMark& {
+        return t->kind == SpooledTicket::Kind::Raw ? *t->raw.mark : *t->page.mark;
+    };
+    std::vector<MarkWrite> marks;
+    marks.reserve(tickets.size());
+    for (const Ticket& t : tickets) marks.push_back(MarkWrite{markOf(t), markOf(t).slip});
+    QString error;
+    if (markWriter_(marks, &error)) {
+        if (spool_)
+            for (const Ticket& t : tickets) spool_->remove(*t);
+        return;
+    }
+    // One at a time then, so one mark that cannot be written keeps only its own ticket. A
+    // ticket whose mark is not written stays in the spool as delivered: the next start
+    // writes the mark only.
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const Ticket& ticket = tickets[i];
+        if (tickets.size() > 1 && markWriter_({marks[i]}, &error)) {
+            if (spool_) spool_->remove(*ticket);
+            continue;
+        }
+        const SlipMark& mark = marks[i].mark;
+        ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"),
+               Failure{1, QStringLiteral("%1 %2 %3: %4 (kept for the next start)")
+                              .arg(mark.kport, mark.orderPID, mark.orderTime, error)});
+        if (spool_ && !ticket->delivered) {
+            ticket->delivered = true;
+            spool_->update(*ticket);
+        }
+    }
 }
 
 void PrinterSink::giveUp(const Ticket& ticket, int attempts, const QString& reason) {
@@ -372,7 +425,12 @@ void PrinterSink::giveUp(const Ticket& ticket, int attempts, const QString& reas
     if (mark && markWriter_) {
         // The items carry the failure mark, so the reprint finds them.
         QString error;
-        if (!markWriter_(*mark, kFailureMark, &error))
+        bool written;
+        {
+            const std::unique_lock<std::shared_mutex> database = lockForMarks();
+            written = markWriter_({MarkWrite{*mark, kFailureMark}}, &error);
+        }
+        if (!written)
             ErrLog(QStringLiteral("fmTCPSrv_UpdateKPMark"), Failure{1, mark->orderPID + QStringLiteral(": ") + error});
         if (!mark->failureText.isEmpty()) {
             state_.statusMsg.set(mark->failureText);
@@ -521,6 +579,13 @@ bool PrinterSink::stop(int timeoutMs) {
         }
     }
     for (std::thread& t : threads) t.join();
+    // The marks of what the lanes delivered are written before the sink stops.
+    {
+        std::lock_guard lock(mutex_);
+        lanesEnded_ = true;
+    }
+    markWake_.notify_all();
+    if (marker_.joinable()) marker_.join();
     bool nothingLeft = true;
     std::lock_guard lock(mutex_);
     for (auto& [key, lane] : lanes_) {

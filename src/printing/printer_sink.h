@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 #include "printing/ticket_sink.h"
@@ -49,8 +50,14 @@ bool printPageToSystem(const PageJob& job, QString* error);
 class PrinterSink : public TicketSink {
 public:
     using PagePrinter = std::function<bool(const PageJob& job, QString* error)>;
-    // Writes `value` into KPMark of the station's items of the batch; false with `error`.
-    using MarkWriter = std::function<bool(const SlipMark& mark, const QString& value, QString* error)>;
+    // A value for KPMark of the station's items of a batch.
+    struct MarkWrite {
+        SlipMark mark;
+        QString value;
+    };
+    // Writes the values, all in one transaction where it can; false with `error` when they
+    // were not written.
+    using MarkWriter = std::function<bool(const std::vector<MarkWrite>& marks, QString* error)>;
     // The backup of a port (none: nullopt) and of a page printer (none: "").
     using RawBackup = std::function<std::optional<PortRoute>(const QString& port)>;
     using PageBackup = std::function<QString(const QString& printer)>;
@@ -67,8 +74,14 @@ public:
     void setRetry(DeliveryRetry retry) { retry_ = retry; }
     // Null: tickets are kept in memory only (nothing survives a stop).
     void setSpool(TicketSpool* spool) { spool_ = spool; }
-    // Set: station tickets write their KPMark when delivered (marksOnDelivery()).
-    void setMarkWriter(MarkWriter writer) { markWriter_ = std::move(writer); }
+    // Set: station tickets write their KPMark when delivered (marksOnDelivery()). `lock`
+    // (may be null) is the database lock the writes need: the sink holds it around every
+    // write, and collects the marks waiting only once it has it, so the marks handed over
+    // while it waited go into the same transaction.
+    void setMarkWriter(MarkWriter writer, std::shared_mutex* lock = nullptr) {
+        markWriter_ = std::move(writer);
+        markLock_ = lock;
+    }
     void setBackups(RawBackup raw, PageBackup page);
     // Set (with a spool): settleWhenSpooled() settles requests through it.
     void setSettle(Settle settle) { settle_ = std::move(settle); }
@@ -124,6 +137,11 @@ private:
     void push(Lane& lane, Ticket ticket);        // mutex_ held
     void runLane(Lane& lane);
     void runSyncer();
+    void runMarker();
+    // The lock the mark writes need (none: an empty lock).
+    std::unique_lock<std::shared_mutex> lockForMarks() const;
+    // Writes the marks of delivered tickets together, then takes the tickets out of the spool.
+    void writeMarks(const std::vector<Ticket>& tickets);
     bool attempt(const SpooledTicket& ticket, QString* status, QString* reason);
     bool cancelled() const;
     void finishDelivered(Lane& lane, const Ticket& ticket, int attempts);
@@ -138,6 +156,7 @@ private:
     DeliveryRetry retry_;
     TicketSpool* spool_ = nullptr;
     MarkWriter markWriter_;
+    std::shared_mutex* markLock_ = nullptr;
     RawBackup rawBackup_;
     PageBackup pageBackup_;
     Settle settle_;
@@ -155,6 +174,16 @@ private:
     std::condition_variable stagedWake_;
     std::thread syncer_;
     bool syncerRunning_ = false;
+    // Delivered tickets whose marks wait to be written: the marker writes all that wait in
+    // one transaction (the station tickets of an order reach their printers together, and a
+    // commit of its own for each mark queued behind the orders for the database's writer).
+    // Each lane waits for its ticket's mark, so a crash finds at most one delivered ticket
+    // per lane still in the spool. Batch n holds the marks handed over while marksTaken_ was n.
+    std::vector<Ticket> marking_;
+    quint64 marksTaken_ = 0, marksWritten_ = 0;
+    std::condition_variable markWake_, markWritten_;
+    std::thread marker_;
+    bool lanesEnded_ = false;  // stopping, and no lane hands over a mark any more
     long pending_ = 0;
     bool resumed_ = false;
     bool stopping_ = false;

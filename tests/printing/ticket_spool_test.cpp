@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <shared_mutex>
 #include "core/logs.h"
 #include "core/server_state.h"
 #include "printing/printer_sink.h"
@@ -83,9 +84,9 @@ protected:
         auto s = page ? std::make_unique<PrinterSink>(state_, std::move(page)) : std::make_unique<PrinterSink>(state_);
         s->setSpool(&spool);
         s->setRetry(DeliveryRetry{.firstWaitMs = 1, .longestWaitMs = 5, .giveUpSeconds = 300});
-        s->setMarkWriter([this](const SlipMark& mark, const QString& value, QString*) {
+        s->setMarkWriter([this](const std::vector<PrinterSink::MarkWrite>& marks, QString*) {
             std::lock_guard lock(marksMutex_);
-            marks_ << mark.orderPID + QLatin1Char('=') + value;
+            for (const auto& [mark, value] : marks) marks_ << mark.orderPID + QLatin1Char('=') + value;
             return true;
         });
         return s;
@@ -217,6 +218,57 @@ TEST_F(TicketSpoolTest, TheLastDocumentOfAStationWritesTheSlipAndAGiveUpTheFailu
     ASSERT_TRUE(s->waitIdle(10000));
     EXPECT_EQ(marks(), (QStringList{QStringLiteral("A1-1=0007"), QStringLiteral("A1-1=9999")}));
     EXPECT_EQ(state_.statusMsg.get(), kMark.failureText);
+    EXPECT_EQ(spooled(), 0);
+}
+
+TEST_F(TicketSpoolTest, MarksAreWrittenTogetherAndOneThatFailsKeepsOnlyItsTicketForTheNextStart) {
+    TicketSpool spool;
+    std::atomic<int> printed{0};
+    auto s = sink(spool, [&printed](const PageJob&, QString*) {
+        ++printed;
+        return true;
+    });
+    // Three printers deliver while the database lock is taken: their marks wait for it together.
+    std::shared_mutex databaseLock;
+    std::mutex callsMutex;
+    QList<QStringList> calls;
+    s->setMarkWriter(
+        [&](const std::vector<PrinterSink::MarkWrite>& marks, QString* error) {
+            QStringList call;
+            for (const auto& [mark, value] : marks) call << mark.orderPID;
+            std::lock_guard lock(callsMutex);
+            calls << call;
+            if (!call.contains(QStringLiteral("BAD"))) return true;
+            *error = QStringLiteral("row locked");
+            return false;
+        },
+        &databaseLock);
+    std::unique_lock held(databaseLock);
+    for (const char* order : {"A1-1", "BAD", "A1-2"}) {
+        SlipMark mark = kMark;
+        mark.orderPID = QString::fromLatin1(order);
+        s->deliver(PageJob{QStringLiteral("Kitchen ") + mark.orderPID, QStringLiteral("Arial"), slipDocument(mark.orderPID), mark});
+    }
+    ASSERT_TRUE(waitUntil([&] { return printed == 3; }));
+    held.unlock();
+    ASSERT_TRUE(s->waitIdle(10000));
+    s->stop(0);
+    QStringList written;
+    for (const QStringList& call : calls)
+        if (!call.contains(QStringLiteral("BAD"))) written << call;
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("A1-1"), QStringLiteral("A1-2")}));
+    EXPECT_EQ(spooled(), 1);
+
+    // The next start writes the kept ticket's mark without printing it again.
+    auto next = sink(spool, [&printed](const PageJob&, QString*) {
+        ++printed;
+        return true;
+    });
+    next->resume();
+    ASSERT_TRUE(next->waitIdle(10000));
+    EXPECT_EQ(printed.load(), 3);
+    EXPECT_EQ(marks(), QStringList{QStringLiteral("BAD=0007")});
     EXPECT_EQ(spooled(), 0);
 }
 
