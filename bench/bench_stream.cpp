@@ -3,7 +3,8 @@
 // Plain blocking sockets and no copy of the stream's bytes, so the client costs as little
 // as the database's own command-line client writing to /dev/null.
 //   bench_stream PORT "SQL" "SMALL SQL" [PASSWORD]
-// Prints: stream_seconds, stream_bytes, records, probes, probe_p50_ms, probe_p99_ms.
+// Prints: stream_seconds, stream_bytes, records, probes, probe_p50_ms, probe_p99_ms; with
+// BENCH_STREAM_PROBES=FILE also appends every probe's milliseconds to FILE.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -118,6 +119,14 @@ int main(int argc, char** argv) {
     const double seconds = msSince(start) / 1000;
     streaming.store(false);
     prober.join();
+
+    // Every probe's time, one per line, for figures over several runs.
+    if (const char* path = std::getenv("BENCH_STREAM_PROBES")) {
+        if (FILE* out = std::fopen(path, "a")) {
+            for (double ms : probesMs) std::fprintf(out, "%.3f\n", ms);
+            std::fclose(out);
+        }
+    }
 
     const size_t marker = tail.rfind("RECORD_");
     const std::string records = marker == std::string::npos ? "?" : tail.substr(marker + 7, tail.size() - marker - 8);

@@ -3,7 +3,8 @@
 # tcpsrv against the database's own client writing the same rows as TAB-separated text to
 # /dev/null (sqlite3; psql COPY), while a second client sends a small SELECT every 20 ms.
 # On the embedded SQLite database and (when TCPSRV_TEST_PG_* is set) on PostgreSQL.
-# Each round runs the client and every server once; the figures are medians over the rounds.
+# Each round runs the client and every server once; the figures are medians over the rounds,
+# and the small SELECTs also as p50/p99 of all rounds' probes together.
 #   bench/stream_bench.sh [BUILD_DIR] [ROWS]
 # Environment: TCPSRV=path of the server to measure (default BUILD_DIR/tcpsrv);
 # TCPSRV_BEFORE=path of an older build measured in the same rounds; ROUNDS (default 3).
@@ -26,6 +27,8 @@ select="select $columns from bench_rows order by n"
 # A small lookup on a small table, so the probe measures waiting, not a scan of the big one.
 small="select ParamID, ParamValue from xxPARAM where ParamID = 'OPDATE'"
 
+# p50, p99 and the largest of the probe times in a file, with their number.
+pooled() { sort -g "$1" | awk '{v[NR]=$1} END {printf "%d probes, p50 %.2f ms p99 %.2f ms max %.2f ms", NR, v[int((NR+1)*0.50)], v[int(NR*0.99+0.5)], v[NR]}'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 ratio() { python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }
 field() { sed -E "s/.*$1=([0-9.?]+).*/\1/" <<<"$2"; }
@@ -56,6 +59,7 @@ stop_servers() {
 measure() {
   local label=$1 native_cmd=$2[@] r i start result
   local -a native=() stream probe50 probe99 records cpus order
+  local probes_dir; probes_dir=$(mktemp -d)
   for i in "${!servers[@]}"; do stream[$i]="" probe50[$i]="" probe99[$i]="" cpus[$i]=""; done
   echo "$label: load average before $(load)"
   for r in $(seq 1 "$rounds"); do
@@ -65,7 +69,7 @@ measure() {
     if [ $((r % 2)) -eq 0 ]; then order=($(printf '%s\n' "${order[@]}" | tac)); fi
     for i in "${order[@]}"; do
       local before_cpu; before_cpu=$(cpu "${pids[$i]}")
-      result=$("$client" "${ports[$i]}" "$select" "$small")
+      result=$(BENCH_STREAM_PROBES="$probes_dir/$i" "$client" "${ports[$i]}" "$select" "$small")
       cpus[$i]+=" $(python3 -c "print($(cpu "${pids[$i]}") - $before_cpu)")"
       stream[$i]+=" $(field stream_seconds "$result")"
       probe50[$i]+=" $(field probe_p50_ms "$result")"
@@ -82,9 +86,11 @@ measure() {
     # shellcheck disable=SC2086
     echo "  ${names[$i]} (${servers[$i]}): stream ${s}s, stream/CLI $(ratio "$s" "$native_med"), records ${records[$i]}," \
          "server CPU $(median ${cpus[$i]})s," \
-         "small SELECT p50 $(median ${probe50[$i]}) ms p99 $(median ${probe99[$i]}) ms," \
+         "small SELECT p50 $(median ${probe50[$i]}) ms p99 $(median ${probe99[$i]}) ms" \
+         "(all probes together: $(pooled "$probes_dir/$i"))," \
          "peak RSS $(awk '/VmHWM/ {print $2, $3}' "/proc/${pids[$i]}/status")"
   done
+  rm -rf "$probes_dir"
   echo "$label: load average after $(load)"
 }
 

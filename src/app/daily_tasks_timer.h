@@ -1,9 +1,9 @@
 #pragma once
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 #include "handlers/admin/daily_tasks.h"
 #include "net/runtime.h"
+#include "platform/joining_thread_pool.h"
 
 namespace tcpsrv {
 
@@ -28,7 +28,7 @@ private:
 
     Runtime& runtime_;
     QTimer timer_;
-    QThreadPool checks_;
+    platform::JoiningThreadPool checks_;
     DailyTasks tasks_;
 };
 

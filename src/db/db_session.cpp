@@ -1,10 +1,10 @@
 #include "db/db_session.h"
 
-#include <QThreadPool>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include "db/db_failure.h"
+#include "platform/joining_thread_pool.h"
 
 namespace tcpsrv {
 
@@ -56,8 +56,8 @@ bool DbSession::menuOk() { return menu() != nullptr; }
 
 namespace tcpsrv {
 
-void DbSession::openOnWorkers(QThreadPool& pool, int threads, std::shared_ptr<const ServiceSnapshot> service,
-                              int waitMs) {
+void DbSession::openOnWorkers(platform::JoiningThreadPool& pool, int threads,
+                              std::shared_ptr<const ServiceSnapshot> service, int waitMs) {
     struct Count {
         std::mutex lock;
         std::condition_variable changed;

@@ -4,7 +4,9 @@
 #include "db/connection.h"
 #include "db/service_snapshot.h"
 
-class QThreadPool;
+namespace tcpsrv::platform {
+class JoiningThreadPool;
+}
 
 namespace tcpsrv {
 
@@ -32,8 +34,8 @@ public:
     // holds its thread until all have opened, so every one lands on a thread of its own;
     // a thread kept busy by a request leaves its share to the first request it serves.
     // Returns when all have opened, or after `waitMs`.
-    static void openOnWorkers(QThreadPool& pool, int threads, std::shared_ptr<const ServiceSnapshot> service,
-                              int waitMs);
+    static void openOnWorkers(platform::JoiningThreadPool& pool, int threads,
+                              std::shared_ptr<const ServiceSnapshot> service, int waitMs);
 
 private:
     DbConnection* open(std::unique_ptr<DbConnection>& slot, const QString& connStr, Failure* failure);

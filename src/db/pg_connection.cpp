@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -96,8 +97,9 @@ QVariant convert(const char* raw, int length, Oid type) {
     case kBool:
         return QVariant(raw[0] == 't');
     case kBytea: {
+        const QByteArray text(raw, length);  // the value's text need not end with a NUL
         size_t size = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text.constData()), &size);
         QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
         PQfreemem(bytes);
         return QVariant(out);
@@ -156,19 +158,88 @@ bool readNumber(const char* raw, int length, Number* value) {
 
 QString resultError(const PGresult* r) { return QString::fromUtf8(PQresultErrorMessage(r)).trimmed(); }
 
-// A large result is read through this cursor, kBatchRows rows per fetch.
-constexpr int kBatchRows = 2000;
-const QByteArray kFetch = "FETCH " + QByteArray::number(kBatchRows) + " FROM tcpsrv_rows";
+// The statement without the blanks and semicolons after its end, so it can stand inside
+// "COPY (...)".
+QByteArray withoutTrailingEnd(QByteArray sql) {
+    qsizetype end = sql.size();
+    while (end > 0 && (sql[end - 1] == ';' || QChar::isSpace(uchar(sql[end - 1])))) --end;
+    sql.truncate(end);
+    return sql;
+}
+
+// A large query that gave fewer rows than this is read row by row the next time: the COPY's
+// describe costs a round trip, which pays off only over many rows.
+constexpr qint64 kFewRows = 500;
+// Statements remembered as giving few rows, per connection.
+constexpr qsizetype kRememberedStatements = 256;
+
+// One value of a COPY text row: its bytes, or a length of -1 for null.
+struct CopyField {
+    const char* data = nullptr;
+    int length = -1;
+};
+
+// Undoes COPY's escapes in [at, end) in place: a backslash before b, f, n, r, t or v stands
+// for that control character and before anything else for the character itself. Returns the
+// new end, or nullptr when a backslash ends the value.
+char* unescapeCopyValue(char* at, char* const end) {
+    char* out = at;
+    while (at != end) {
+        if (*at != '\\') {
+            *out++ = *at++;
+            continue;
+        }
+        if (++at == end) return nullptr;
+        switch (*at) {
+        case 'b': *out++ = '\b'; break;
+        case 'f': *out++ = '\f'; break;
+        case 'n': *out++ = '\n'; break;
+        case 'r': *out++ = '\r'; break;
+        case 't': *out++ = '\t'; break;
+        case 'v': *out++ = '\v'; break;
+        default: *out++ = *at;
+        }
+        ++at;
+    }
+    return out;
+}
+
+// Splits a COPY text row (values separated by TAB, ended by a newline) into its values in
+// place: "\N" alone is null, every other value has its escapes undone. False when the row
+// does not hold one value per column.
+bool splitCopyRow(char* line, int length, std::vector<CopyField>& fields) {
+    if (length > 0 && line[length - 1] == '\n') --length;
+    char* const end = line + length;
+    char* at = line;
+    for (size_t column = 0; column < fields.size(); ++column) {
+        if (column > 0) {
+            if (at == end || *at != '\t') return false;
+            ++at;
+        }
+        if (end - at >= 2 && at[0] == '\\' && at[1] == 'N' && (end - at == 2 || at[2] == '\t')) {
+            fields[column] = CopyField{};
+            at += 2;
+            continue;
+        }
+        // A TAB in the data travels as a backslash and "t", so every TAB on the line ends a value.
+        char* const tab = static_cast<char*>(std::memchr(at, '\t', size_t(end - at)));
+        char* const valueEnd = tab ? tab : end;
+        char* const out = std::memchr(at, '\\', size_t(valueEnd - at)) ? unescapeCopyValue(at, valueEnd) : valueEnd;
+        if (!out) return false;
+        fields[column] = CopyField{at, int(out - at)};
+        at = valueEnd;
+    }
+    return at == end;
+}
 
 }  // namespace
 
 class PgResult final : public DbResult {
 public:
-    struct ThroughCursor {};
+    struct ThroughCopy {};
 
     PgResult(PgConnection* owner, PGresult* first, bool streaming) : owner_(owner), streaming_(streaming) {
-        const int n = PQnfields(first);
-        for (int i = 0; i < n; ++i) columns_.push_back({QString::fromUtf8(PQfname(first, i)), PQftype(first, i)});
+        readColumns(first);
         if (PQresultStatus(first) == PGRES_SINGLE_TUPLE) {
             pending_.push_back(first);
         } else {
@@ -177,23 +248,25 @@ public:
         if (streaming_) owner_->active_ = this;
     }
 
-    // The first batch of the cursor's rows has been read; the cursor's transaction is open.
-    PgResult(PgConnection* owner, PGresult* firstBatch, ThroughCursor) : owner_(owner), streaming_(false) {
-        const int n = PQnfields(firstBatch);
-        for (int i = 0; i < n; ++i)
-            columns_.push_back({QString::fromUtf8(PQfname(firstBatch, i)), PQftype(firstBatch, i)});
-        cursorOpen_ = true;
+    // The statement's COPY has started; `description` names and types its columns.
+    PgResult(PgConnection* owner, PGresult* description, ThroughCopy) : owner_(owner), streaming_(false) {
+        readColumns(description);
+        PQclear(description);
+        fields_.resize(columns_.size());
+        throughCopy_ = copying_ = true;
         owner_->active_ = this;
-        afterBatch(firstBatch);
-        pending_.push_back(firstBatch);
     }
 
     ~PgResult() override {
         PQclear(current_);
         for (PGresult* r : pending_) PQclear(r);
-        if (streaming_) abandon();
-        if (cursorOpen_) endCursor("ROLLBACK");
+        PQfreemem(line_.text);
+        for (const Line& line : lines_) PQfreemem(line.text);
+        if (streaming_ || copying_) abandon();
     }
+
+    // Tells the connection, while the rows arrive, whether `sql` gave few rows.
+    void countRowsOf(QByteArray sql) { countedSql_ = std::move(sql); }
 
     int columnCount() const override { return int(columns_.size()); }
     QString columnName(int column) const override { return columns_.at(column).name; }
@@ -201,6 +274,7 @@ public:
     QString columnTypeName(int column) const override { return typeName(columns_.at(column).type); }
 
     bool next() override {
+        if (throughCopy_) return nextLine();
         if (current_ && ++row_ < PQntuples(current_)) return true;
         PQclear(current_);
         current_ = nullptr;
@@ -212,8 +286,6 @@ public:
                 pending_.pop_front();
             } else if (streaming_) {
                 r = readRow();
-            } else if (cursorOpen_) {
-                r = readBatch();
             }
             if (!r) return false;
             if (PQntuples(r) > 0) {
@@ -224,11 +296,15 @@ public:
         }
     }
 
-    bool isNull(int column) const override { return !current_ || PQgetisnull(current_, row_, column); }
+    bool isNull(int column) const override {
+        int length = 0;
+        return !raw(column, &length);
+    }
 
     QVariant value(int column) const override {
-        if (isNull(column)) return QVariant();
-        return convert(PQgetvalue(current_, row_, column), PQgetlength(current_, row_, column), columns_.at(column).type);
+        int length = 0;
+        const char* text = raw(column, &length);
+        return text ? convert(text, length, columns_.at(column).type) : QVariant();
     }
 
     void appendStreamText(int column, QString& out) const override { appendValue(column, out); }
@@ -238,8 +314,10 @@ public:
 
     // Moves every row still on the wire into memory and frees the connection.
     void buffer() {
-        while (streaming_ || cursorOpen_)
-            if (PGresult* rows = streaming_ ? readRow() : readBatch()) pending_.push_back(rows);
+        while (streaming_)
+            if (PGresult* row = readRow()) pending_.push_back(row);
+        while (copying_)
+            if (const Line line = readLine(); line.text) lines_.push_back(line);
     }
 
 private:
@@ -247,25 +325,46 @@ private:
         QString name;
         Oid type;
     };
+    struct Line {
+        char* text = nullptr;  // libpq's
+        int length = 0;
+    };
 
-    // Writes straight from libpq's buffers: the text (QString) or Big5 (QByteArray) form.
+    void readColumns(const PGresult* r) {
+        const int n = PQnfields(r);
+        for (int i = 0; i < n; ++i) columns_.push_back({QString::fromUtf8(PQfname(r, i)), PQftype(r, i)});
+    }
+
+    // The current row's text of a column and its length; nullptr for null.
+    const char* raw(int column, int* length) const {
+        if (throughCopy_) {
+            if (!line_.text) return nullptr;
+            *length = fields_[column].length;
+            return fields_[column].length < 0 ? nullptr : fields_[column].data;
+        }
+        if (!current_ || PQgetisnull(current_, row_, column)) return nullptr;
+        *length = PQgetlength(current_, row_, column);
+        return PQgetvalue(current_, row_, column);
+    }
+
+    // Writes straight from the received text: the text (QString) or Big5 (QByteArray) form.
     template <typename Out>
     void appendValue(int column, Out& out) const {
-        if (isNull(column)) return;
-        const char* raw = PQgetvalue(current_, row_, column);
-        const int length = PQgetlength(current_, row_, column);
+        int length = 0;
+        const char* text = raw(column, &length);
+        if (!text) return;
         const Oid type = columns_[column].type;
         switch (type) {
         case kInt2: case kInt4: case kInt8: case kOid: {
             qint64 number = 0;
-            if (!readNumber(raw, length, &number)) break;
+            if (!readNumber(text, length, &number)) break;
             appendNumberText(out, number);
             return;
         }
         case kFloat4: case kFloat8: case kNumeric: {
-            if (appendDecimalAsDouble(out, QByteArrayView(raw, length))) return;
+            if (appendDecimalAsDouble(out, QByteArrayView(text, length))) return;
             double number = 0;
-            if (!readNumber(raw, length, &number) || !std::isfinite(number)) break;
+            if (!readNumber(text, length, &number) || !std::isfinite(number)) break;
             appendNumberText(out, number);
             return;
         }
@@ -274,11 +373,11 @@ private:
         default:
             if (classOf(type) == ColumnClass::Date) {
                 DateTimeParts parts;
-                if (!readPlainDate(raw, length, type, &parts)) break;
+                if (!readPlainDate(text, length, type, &parts)) break;
                 appendStreamDate(out, parts);
                 return;
             }
-            appendUtf8(out, QByteArrayView(raw, length));
+            appendUtf8(out, QByteArrayView(text, length));
             return;
         }
         appendByBase(column, out);
@@ -291,17 +390,58 @@ private:
     PGresult* readRow() {
         PGconn* conn = owner_->conn_;
         PGresult* r = PQgetResult(conn);
-        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) return r;
+        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (++rowsRead_ == kFewRows && !countedSql_.isEmpty()) owner_->fewRows_.remove(countedSql_);
+            return r;
+        }
         if (r && PQresultStatus(r) != PGRES_TUPLES_OK) failure_ = dbFailure(resultError(r));
         PQclear(r);
         finish();
         return nullptr;
     }
 
+    // The next row of the COPY, or no line at its end (or on failure).
+    Line readLine() {
+        char* text = nullptr;
+        const int length = PQgetCopyData(owner_->conn_, &text, 0);
+        if (length > 0) {
+            ++rowsRead_;
+            return Line{text, length};
+        }
+        PQfreemem(text);
+        // -1: the COPY is over and its outcome follows; -2: the connection failed.
+        if (length == -2) failure_ = owner_->lastError();
+        PGresult* outcome = PQgetResult(owner_->conn_);
+        if (outcome && PQresultStatus(outcome) != PGRES_COMMAND_OK && !failure_.isSet())
+            failure_ = dbFailure(resultError(outcome));
+        PQclear(outcome);
+        if (rowsRead_ < kFewRows && !failure_.isSet() && !countedSql_.isEmpty()) owner_->rememberFewRows(countedSql_);
+        finish();
+        return Line{};
+    }
+
+    bool nextLine() {
+        PQfreemem(line_.text);
+        line_ = Line{};
+        if (!lines_.empty()) {
+            line_ = lines_.front();
+            lines_.pop_front();
+        } else if (copying_) {
+            line_ = readLine();
+        }
+        if (!line_.text) return false;
+        if (splitCopyRow(line_.text, line_.length, fields_)) return true;
+        failure_ = dbFailure(QStringLiteral("a row of the result does not match its columns"));
+        PQfreemem(line_.text);
+        line_ = Line{};
+        return false;
+    }
+
     // Reads the remaining results of the statement text, so the connection is free again.
     void finish() {
         while (PGresult* r = PQgetResult(owner_->conn_)) PQclear(r);
         streaming_ = false;
+        copying_ = false;
         if (owner_->active_ == this) owner_->active_ = nullptr;
     }
 
@@ -312,7 +452,8 @@ private:
     void abandon() {
         constexpr int kDrainBeforeCancel = 64;
         for (int i = 0; i < kDrainBeforeCancel && streaming_; ++i) PQclear(readRow());
-        if (!streaming_) return;
+        for (int i = 0; i < kDrainBeforeCancel && copying_; ++i) PQfreemem(readLine().text);
+        if (!streaming_ && !copying_) return;
         PGconn* conn = owner_->conn_;
         if (!owner_->inTransaction_) {
             if (PGcancel* cancel = PQgetCancel(conn)) {
@@ -321,43 +462,8 @@ private:
                 PQfreeCancel(cancel);
             }
         }
+        while (copying_) PQfreemem(readLine().text);
         finish();
-    }
-
-    // The fetch sent after the last batch, or nullptr at the end (or on failure).
-    PGresult* readBatch() {
-        Failure failure;
-        PGresult* rows = nullptr;
-        owner_->readToSync(&failure, &rows);
-        if (!failure.isSet() && !rows) failure = owner_->lastError();
-        if (failure.isSet()) {
-            failure_ = failure;
-            PQclear(rows);
-            endCursor("ROLLBACK");
-            return nullptr;
-        }
-        afterBatch(rows);
-        return rows;
-    }
-
-    // Two fetches are always on their way while the batches are full, so the server never
-    // waits for the next one while this batch is sent; a shorter batch was the last.
-    void afterBatch(const PGresult* batch) {
-        if (PQntuples(batch) < kBatchRows) {
-            endCursor("COMMIT");
-        } else if (!owner_->sendInPipeline(kFetch) || !owner_->syncPipeline()) {
-            failure_ = owner_->lastError();
-            endCursor("ROLLBACK");
-        }
-    }
-
-    // Ends the cursor's read-only transaction; its outcome is read before the connection's
-    // next statement.
-    void endCursor(const char* sql) {
-        cursorOpen_ = false;
-        if (owner_->sendInPipeline(sql)) owner_->syncPipeline();
-        owner_->cursorTransaction_ = false;
-        if (owner_->active_ == this) owner_->active_ = nullptr;
     }
 
     PgConnection* owner_;
@@ -366,7 +472,15 @@ private:
     PGresult* current_ = nullptr;
     int row_ = 0;  // in current_
     bool streaming_;
-    bool cursorOpen_ = false;
+    // Rows of a COPY: the current line split into fields_ (one per column), lines kept while
+    // other work used the connection, and whether more are on the wire.
+    bool throughCopy_ = false;
+    Line line_;
+    std::vector<CopyField> fields_;
+    std::deque<Line> lines_;
+    bool copying_ = false;
+    QByteArray countedSql_;
+    qint64 rowsRead_ = 0;  // from the wire so far
     Failure failure_;
 };
 
@@ -422,17 +536,13 @@ void PgConnection::releaseActiveResult() {
     settlePipeline();
 }
 
-bool PgConnection::sendInPipeline(const QByteArray& sql) {
-    return PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-}
-
 bool PgConnection::syncPipeline() {
     if (PQpipelineSync(conn_) != 1) return false;
     ++syncsOwed_;
     return true;
 }
 
-void PgConnection::readToSync(Failure* failure, PGresult** rows) {
+void PgConnection::readToSync(Failure* failure, PGresult** described) {
     int nullsInARow = 0;
     while (syncsOwed_ > 0) {
         PGresult* r = PQgetResult(conn_);
@@ -451,12 +561,12 @@ void PgConnection::readToSync(Failure* failure, PGresult** rows) {
             --syncsOwed_;
             return;
         case PGRES_TUPLES_OK:
-            if (rows && !*rows) {
-                *rows = r;
+        case PGRES_COMMAND_OK:
+            if (described && !*described && PQnfields(r) > 0) {
+                *described = r;
                 continue;
             }
             break;
-        case PGRES_COMMAND_OK:
         case PGRES_PIPELINE_ABORTED:  // after a failure reported before
             break;
         default:
@@ -471,7 +581,14 @@ void PgConnection::settlePipeline() {
     if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }
 
-std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failure) {
+std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failure) { return queryRows(sql, failure); }
+
+void PgConnection::rememberFewRows(const QByteArray& sql) {
+    if (fewRows_.size() >= kRememberedStatements) fewRows_.clear();
+    fewRows_.insert(sql);
+}
+
+std::unique_ptr<PgResult> PgConnection::queryRows(const QString& sql, Failure* failure) {
     releaseActiveResult();
     if (!PQsendQuery(conn_, sql.toUtf8().constData())) {
         setFailure(failure, lastError());
@@ -487,7 +604,7 @@ std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failu
                       : first                     ? dbFailure(resultError(first))
                                                   : lastError();
     // Whatever the outcome, read the statement text to its end so the connection is free.
-    std::unique_ptr<DbResult> empty;
+    std::unique_ptr<PgResult> empty;
     if (status == PGRES_TUPLES_OK) {
         empty = std::make_unique<PgResult>(this, first, false);
         first = nullptr;
@@ -498,28 +615,52 @@ std::unique_ptr<DbResult> PgConnection::query(const QString& sql, Failure* failu
     return empty;
 }
 
-// Outside a transaction the rows come through a cursor in a read-only transaction, a batch
-// at a time with the next batches asked for in advance: far fewer and larger results than
-// single-row mode. The first batch comes with the cursor in one round trip. A statement the
-// cursor refuses (not a single SELECT, a write, FOR UPDATE) has changed nothing and runs
-// as it is.
+// Outside a transaction the rows come as a COPY of the statement: a text line per row, which
+// costs far less to read than result rows, and the server may run the statement in
+// parallel. The statement's columns are described first (one round trip that runs nothing).
+// A statement without rows, or one that COPY refuses (SELECT INTO, a form COPY does not
+// take), has changed nothing and runs as it is. A statement that gave few rows the last time
+// is read row by row at once: one round trip, as a small lookup repeated by a terminal wants.
 std::unique_ptr<DbResult> PgConnection::queryLarge(const QString& sql, Failure* failure) {
     releaseActiveResult();
-    if (inTransaction() || !PQenterPipelineMode(conn_)) return query(sql, failure);
-    cursorTransaction_ = true;
-    const bool sent = sendInPipeline("BEGIN READ ONLY") &&
-                      sendInPipeline("DECLARE tcpsrv_rows NO SCROLL CURSOR FOR " + sql.toUtf8()) &&
-                      sendInPipeline(kFetch) && syncPipeline() && sendInPipeline(kFetch) && syncPipeline();
-    Failure refused;
-    PGresult* first = nullptr;
-    if (sent) readToSync(&refused, &first);
-    if (sent && !refused.isSet() && first) return std::make_unique<PgResult>(this, first, PgResult::ThroughCursor{});
-
-    PQclear(first);
-    if (sendInPipeline("ROLLBACK")) syncPipeline();
-    cursorTransaction_ = false;
-    settlePipeline();
+    if (inTransaction()) return query(sql, failure);
+    const QByteArray text = sql.toUtf8();
+    if (fewRows_.contains(text)) {
+        std::unique_ptr<PgResult> rows = queryRows(sql, failure);
+        if (rows) rows->countRowsOf(text);
+        return rows;
+    }
+    PGresult* description = describe(text);
+    if (description) {
+        const QByteArray copy = "COPY (" + withoutTrailingEnd(text) + "\n) TO STDOUT";
+        if (PQsendQueryParams(conn_, copy.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+            PGresult* started = PQgetResult(conn_);
+            const bool copying = started && PQresultStatus(started) == PGRES_COPY_OUT;
+            PQclear(started);
+            if (copying) {
+                auto rows = std::make_unique<PgResult>(this, description, PgResult::ThroughCopy{});
+                rows->countRowsOf(text);
+                return rows;
+            }
+            while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        }
+        PQclear(description);
+    }
     return query(sql, failure);
+}
+
+PGresult* PgConnection::describe(const QByteArray& sql) {
+    if (!PQenterPipelineMode(conn_)) return nullptr;
+    PGresult* description = nullptr;
+    Failure refused;
+    if (PQsendPrepare(conn_, "", sql.constData(), 0, nullptr) && PQsendDescribePrepared(conn_, "") && syncPipeline())
+        readToSync(&refused, &description);
+    settlePipeline();
+    if (refused.isSet()) {
+        PQclear(description);
+        return nullptr;
+    }
+    return description;
 }
 
 bool PgConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
@@ -572,13 +713,13 @@ bool PgConnection::lastIdentity(qint64* id, Failure* failure) {
 bool PgConnection::isBroken() const { return PQstatus(conn_) == CONNECTION_BAD; }
 
 bool PgConnection::inTransaction() const {
-    if (cursorTransaction_ || syncsOwed_ > 0) return inTransaction_;  // the cursor's own
+    if (syncsOwed_ > 0) return inTransaction_;  // the pipeline's own
     const PGTransactionStatusType status = PQtransactionStatus(conn_);
     return inTransaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 bool PgConnection::transactionFailed() const {
-    return !cursorTransaction_ && syncsOwed_ == 0 && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+    return syncsOwed_ == 0 && PQtransactionStatus(conn_) == PQTRANS_INERROR;
 }
 
 }  // namespace tcpsrv

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <memory>
 #include "db/connection.h"
 
@@ -10,7 +11,7 @@ namespace tcpsrv {
 class PgResult;
 
 // A PostgreSQL server through libpq. Rows of a query arrive one at a time (single-row mode);
-// a large query outside a transaction is read through a cursor in batches.
+// a large query outside a transaction is read as a COPY of its rows.
 class PgConnection final : public DbConnection {
 public:
     // Connects with the Data Source (host), Port, Initial Catalog, User ID and Password
@@ -40,12 +41,19 @@ private:
     // A result still streaming holds the connection; a new statement first moves its
     // remaining rows into memory.
     void releaseActiveResult();
-    // Pipeline mode (the cursor's statements): sends one statement; a sync ends a unit.
-    bool sendInPipeline(const QByteArray& sql);
+    std::unique_ptr<PgResult> queryRows(const QString& sql, Failure* failure);
+    // A large query that gave few rows is read row by row the next time (one round trip
+    // instead of a describe and a COPY).
+    void rememberFewRows(const QByteArray& sql);
+    // The columns of a statement without running it (Parse and Describe in one round trip),
+    // or nullptr when the server refuses the statement or it has no columns.
+    PGresult* describe(const QByteArray& sql);
+    // Pipeline mode: a sync ends a unit of statements.
     bool syncPipeline();
-    // Reads the results up to the next sync; the first failure and the first rows are kept.
-    void readToSync(Failure* failure, PGresult** rows);
-    // Reads whatever the pipeline still owes (the cursor's commit) and leaves pipeline mode.
+    // Reads the results up to the next sync; the first failure and the first result with
+    // columns are kept.
+    void readToSync(Failure* failure, PGresult** described);
+    // Reads whatever the pipeline still owes and leaves pipeline mode.
     void settlePipeline();
     bool command(const char* sql, Failure* failure);
     Failure lastError() const;
@@ -55,7 +63,7 @@ private:
     PgResult* active_ = nullptr;
     bool inTransaction_ = false;
     int syncsOwed_ = 0;  // pipeline units sent whose results have not been read
-    bool cursorTransaction_ = false;  // a large query's read-only transaction is open
+    QSet<QByteArray> fewRows_;  // large queries that gave few rows the last time
 };
 
 }  // namespace tcpsrv

@@ -247,11 +247,15 @@ private:
         case SQLITE_TEXT: {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
             const QByteArrayView text(bytes, sqlite3_column_bytes(stmt_, column));
-            DateTimeParts date;
-            if (columns_->list[column].cls == ColumnClass::Date && parseDateTimeParts(text, &date))
-                appendStreamDate(out, date);
-            else
-                appendUtf8(out, text);
+            if (columns_->list[column].cls == ColumnClass::Date) {
+                if (appendStoredDateText(out, text)) return;  // the usual form, written as it is
+                DateTimeParts date;
+                if (parseDateTimeParts(text, &date)) {
+                    appendStreamDate(out, date);
+                    return;
+                }
+            }
+            appendUtf8(out, text);
             return;
         }
         default:

@@ -1,6 +1,8 @@
 #include "db/value_text.h"
 
+#include <QDate>
 #include <QStringDecoder>
+#include <QTime>
 #include <QVariant>
 #include <charconv>
 #include <cmath>
@@ -42,6 +44,26 @@ void appendDateTo(Out& out, const DateTimeParts& parts) {
         at = writeDigits(at, parts.second, 2);
     }
     appendAscii(out, text, at);
+}
+
+int twoDigits(const char* at) { return (at[0] - '0') * 10 + (at[1] - '0'); }
+
+template <typename Out>
+bool appendStoredDateTo(Out& out, QByteArrayView text) {
+    static constexpr char kShape[] = "0000/00/00 00:00:00";
+    constexpr qsizetype kLength = sizeof kShape - 1;
+    if (text.size() != kLength) return false;
+    const char* at = text.data();
+    for (qsizetype i = 0; i < kLength; ++i) {
+        if (kShape[i] == '0' ? at[i] < '0' || at[i] > '9' : at[i] != kShape[i]) return false;
+    }
+    const int year = twoDigits(at) * 100 + twoDigits(at + 2);
+    const int hour = twoDigits(at + 11), minute = twoDigits(at + 14), second = twoDigits(at + 17);
+    if (!QDate::isValid(year, twoDigits(at + 5), twoDigits(at + 8)) || !QTime::isValid(hour, minute, second))
+        return false;
+    const bool midnight = hour == 0 && minute == 0 && second == 0;
+    appendAscii(out, at, at + (midnight ? 10 : kLength));
+    return true;
 }
 
 template <typename Out>
@@ -176,6 +198,8 @@ void decodeUtf8Into(QString& out, QByteArrayView utf8) {
 
 void appendStreamDate(QString& out, const DateTimeParts& parts) { appendDateTo(out, parts); }
 void appendStreamDate(QByteArray& out, const DateTimeParts& parts) { appendDateTo(out, parts); }
+bool appendStoredDateText(QString& out, QByteArrayView text) { return appendStoredDateTo(out, text); }
+bool appendStoredDateText(QByteArray& out, QByteArrayView text) { return appendStoredDateTo(out, text); }
 void appendNumberText(QString& out, qint64 value) { appendIntegerTo(out, value); }
 void appendNumberText(QByteArray& out, qint64 value) { appendIntegerTo(out, value); }
 void appendNumberText(QString& out, double value) { appendDoubleTo(out, value); }
@@ -200,7 +224,7 @@ void appendUtf8(QByteArray& out, QByteArrayView utf8) {
         return;
     }
     thread_local QString text;
-    text.clear();
+    text.resize(0);  // keeps the buffer for the next value (clear() would free it)
     decodeUtf8Into(text, utf8);
     appendBig5(out, text);
 }

@@ -14,6 +14,12 @@ namespace tcpsrv {
 void appendStreamDate(QString& out, const DateTimeParts& parts);
 void appendStreamDate(QByteArray& out, const DateTimeParts& parts);
 
+// A date text already in the stored form "YYYY/MM/DD hh:mm:ss" (a valid date and time)
+// appended as appendStreamDate writes it, straight from the text; false (nothing written)
+// for any other text.
+bool appendStoredDateText(QString& out, QByteArrayView text);
+bool appendStoredDateText(QByteArray& out, QByteArrayView text);
+
 // The ordinary text of a number: decimal for integers; for a double its shortest round-trip
 // digits written plainly ("2.5", "100000", "0.0001"), in the exponent form only far from
 // the money range (from 1e+15 on, below 1e-05: "1e+15", "1e-06").

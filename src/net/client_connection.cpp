@@ -13,7 +13,7 @@
 namespace tcpsrv {
 
 ClientConnection::ClientConnection(int slot, int fd, QString peerAddress, std::shared_ptr<IoLoop> loop,
-                                   QThreadPool& workers, Runtime& runtime, DispatchTable table,
+                                   platform::JoiningThreadPool& workers, Runtime& runtime, DispatchTable table,
                                    std::shared_ptr<LoginThrottle> throttle, Gone gone)
     : fd_(fd), loop_(std::move(loop)), workers_(workers), runtime_(runtime), table_(table), throttle_(std::move(throttle)),
       gone_(std::move(gone)) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <QThreadPool>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "net/io_loop.h"
 #include "net/login_throttle.h"
 #include "net/runtime.h"
+#include "platform/joining_thread_pool.h"
 
 namespace tcpsrv {
 
@@ -30,8 +30,9 @@ public:
     // Told on the loop's thread, once, that the peer closed or the connection broke.
     using Gone = std::function<void(int slot, ClientConnection* connection)>;
 
-    ClientConnection(int slot, int fd, QString peerAddress, std::shared_ptr<IoLoop> loop, QThreadPool& workers,
-                     Runtime& runtime, DispatchTable table, std::shared_ptr<LoginThrottle> throttle, Gone gone);
+    ClientConnection(int slot, int fd, QString peerAddress, std::shared_ptr<IoLoop> loop,
+                     platform::JoiningThreadPool& workers, Runtime& runtime, DispatchTable table,
+                     std::shared_ptr<LoginThrottle> throttle, Gone gone);
     ~ClientConnection() override;
 
     // Starts serving the socket (the connection must be held by a shared_ptr).
@@ -70,7 +71,7 @@ private:
 
     int fd_;
     std::shared_ptr<IoLoop> loop_;
-    QThreadPool& workers_;
+    platform::JoiningThreadPool& workers_;
     Runtime& runtime_;
     DispatchTable table_;
     std::shared_ptr<LoginThrottle> throttle_;

@@ -61,6 +61,8 @@ bool ExecMsg(const QString& request, QString& result, ConnectionState& connectio
     std::shared_ptr<const ServiceSnapshot> service = runtime.service();
     RequestContext ctx{connection.slot(), connection.peerAddress(), env.subCode, connection.sink(),
                        DbSession::current().use(service), runtime, runtime.config(), std::move(service)};
+    ShortRequestsFirst::Running running(runtime.shortRequestsFirst());
+    ctx.running = &running;
     const ServerConfig& config = *ctx.config;
     const auto reply = [&](const QString& text) { return sendReply(connection, config, text); };
     const auto refused = [reason](const QString& why) {

@@ -22,6 +22,9 @@ struct RequestContext {
     std::shared_ptr<const ServiceSnapshot> service;
     // Set when the request is an order or return replayed from the intake journal at start.
     const IntakeEntry* replay = nullptr;
+    // The request among the running ones (short ones go ahead of long replies); null where
+    // nothing waits for it (a replay at start, a test).
+    ShortRequestsFirst::Running* running = nullptr;
 
     ServerState& state() const { return runtime.state(); }
     Console& console() const { return runtime.console(); }

@@ -7,6 +7,7 @@
 #include "core/server_state.h"
 #include "core/settings_store.h"
 #include "db/service_snapshot.h"
+#include "net/short_requests_first.h"
 #include "platform/platform.h"
 
 namespace tcpsrv {
@@ -32,6 +33,7 @@ public:
     void setService(std::shared_ptr<const ServiceSnapshot> service);
 
     ServerState& state() { return state_; }
+    ShortRequestsFirst& shortRequestsFirst() { return shortRequestsFirst_; }
     Console& console() { return console_; }
     SettingsStore& settings() { return settings_; }
     const platform::Platform& platform() const { return platform_; }
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<const ServerConfig> config_;
     std::shared_ptr<const ServiceSnapshot> service_;
     ServerState state_;
+    ShortRequestsFirst shortRequestsFirst_;
     Console& console_;
     SettingsStore& settings_;
     platform::Platform platform_;

@@ -183,7 +183,7 @@ void Service::start() {
     QPointer<Service> self = this;
     SettingsStore* settings = &runtime_.settings();
     const unsigned generation = ++generation_;
-    QThreadPool* workers = &workers_;
+    platform::JoiningThreadPool* workers = &workers_;
     opener_.start([self, config, settings, generation, workers, hook = beforeListening_] {
         auto opened = std::make_shared<Opened>();
         if (openServiceDatabases(*config, *settings, generation, &opened->snapshot, &opened->mainString, &opened->failure)) {

@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "net/listener.h"
 #include "net/login_throttle.h"
 #include "net/runtime.h"
+#include "platform/joining_thread_pool.h"
 
 namespace tcpsrv {
 
@@ -70,8 +70,8 @@ private:
     Listener listener_;
     std::vector<std::shared_ptr<IoLoop>> loops_;  // the client sockets, spread over them
     std::size_t nextLoop_ = 0;
-    QThreadPool workers_;
-    QThreadPool opener_;  // one thread: the database open of a service start
+    platform::JoiningThreadPool workers_;
+    platform::JoiningThreadPool opener_;  // one thread: the database open of a service start
     QTimer startTimer_;
     std::shared_ptr<LoginThrottle> throttle_ = std::make_shared<LoginThrottle>();  // shared by every connection
     std::vector<std::shared_ptr<ClientConnection>> slots_;  // index 0 is the listener's

@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "qstring_printer.h"
 
 using namespace tcpsrv;
 
@@ -35,9 +36,9 @@ TEST_P(PgStreams, AbandoningInsideATransactionKeepsTheTransaction) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT ShiftName FROM SHIFT WHERE ShiftID = '7'")), QStringLiteral("kept"));
 }
 
-// A large query is read in batches (libpq: a cursor in a read-only transaction of its own).
-// Left in the middle, left while other work starts, or read to its end with a failure in a
-// later batch: the rows are the ones the database gives and the connection stays usable.
+// A large query is read in another form (libpq: a COPY of its rows). Left in the middle, left
+// while other work starts, or read to its end with a failure after the first rows: the rows
+// are the ones the database gives and the connection stays usable.
 TEST_P(PgStreams, LargeQueriesInBatchesLeaveTheConnectionAsTheyFoundIt) {
     {
         std::unique_ptr<DbResult> r = conn->queryLarge(QStringLiteral("SELECT g FROM generate_series(1, 10000) g"), nullptr);
@@ -94,4 +95,96 @@ TEST_P(PgStreams, DateTextAndNumberTypesOfTheServer) {
     EXPECT_EQ(r->text(2), QStringLiteral("abc  "));
     EXPECT_DOUBLE_EQ(r->value(4).toDouble(), 1.25);
     EXPECT_EQ(r->value(5).toLongLong(), 7);
+}
+
+namespace {
+
+// Everything a reader can ask of a result, row by row, as one text to compare.
+QString everything(DbResult& r) {
+    QString out;
+    for (int c = 0; c < r.columnCount(); ++c)
+        out += r.columnName(c) + u'|' + QString::number(int(r.columnClass(c))) + u'|' + r.columnTypeName(c) + u'\n';
+    while (r.next()) {
+        for (int c = 0; c < r.columnCount(); ++c) {
+            QString text;
+            r.appendStreamText(c, text);
+            QByteArray bytes;
+            r.appendStreamBytes(c, bytes);
+            out += (r.isNull(c) ? QStringLiteral("null") : r.value(c).toString()) + u'|' + text + u'|' +
+                   QString::fromLatin1(bytes.toHex()) + u'\n';
+        }
+    }
+    if (r.failure().isSet()) out += QStringLiteral("failure\n");
+    return out;
+}
+
+}  // namespace
+
+// A large query gives the same columns, values and stream text as the same statement read
+// row by row, whatever its values hold (the backend may read it in another form: COPY text
+// with its escapes), and statements such a read does not take run as they are, once.
+TEST_P(PgStreams, LargeQueriesGiveWhatTheRowByRowReadGives) {
+    exec(QStringLiteral("CREATE TABLE t_odd (id integer, t text, b bytea, n numeric(12,2), d timestamp, j json)"));
+    exec(QStringLiteral(
+        "INSERT INTO t_odd VALUES "
+        "(1, E'tab\\there', E'\\\\x5c09', 1.25, '2025-01-02 03:04:05', '{\"a\": \"b\\\\tc\"}'), "
+        "(2, E'line\\nbreak\\rret', NULL, NULL, NULL, NULL), "
+        "(3, E'back\\\\slash \\\\N', E'\\\\x00', -0.5, '2025-01-02', 'null'), "
+        "(4, E'\\\\N', E'\\\\x4e', 0, NULL, '[]'), "
+        "(5, '', '', 1e9, '1999-12-31 23:59:59', '\"\"'), "
+        "(6, E'\\b\\f\\v\\x01 宮保雞丁;x', NULL, 12.3, NULL, NULL), "
+        "(7, NULL, NULL, NULL, NULL, NULL)"));
+    const QString statements[] = {
+        QStringLiteral("SELECT id, t, b, n, d, j FROM t_odd ORDER BY id"),
+        QStringLiteral("SELECT * FROM t_odd ORDER BY id ;  \n"),  // ends with its own semicolon
+        QStringLiteral("SELECT t AS \"a;b\", id AS \"x y\", id FROM t_odd WHERE id > 2 ORDER BY id -- a comment"),
+        QStringLiteral("SELECT id FROM t_odd WHERE id < 0"),  // no rows
+        QStringLiteral("EXPLAIN SELECT id FROM t_odd"),       // rows, but not a query COPY takes
+        QStringLiteral("SELECT g, g * 1.5 AS h FROM generate_series(1, 5000) g"),
+    };
+    // Twice: a statement that gave few rows may be read another way the next time.
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& sql : statements) {
+            Failure failure;
+            std::unique_ptr<DbResult> byRow = conn->query(sql, &failure);
+            ASSERT_TRUE(byRow) << sql.toStdString() << ": " << failure.description.toStdString();
+            const QString expected = everything(*byRow);
+            byRow.reset();
+            std::unique_ptr<DbResult> large = conn->queryLarge(sql, &failure);
+            ASSERT_TRUE(large) << sql.toStdString() << ": " << failure.description.toStdString();
+            EXPECT_EQ(everything(*large).toStdString(), expected.toStdString()) << sql.toStdString();
+        }
+    }
+
+    // A statement whose few rows became many, and the other way round.
+    const QString growing = QStringLiteral("SELECT id, t FROM t_odd ORDER BY id, t");
+    const auto rowCount = [&] {
+        std::unique_ptr<DbResult> r = conn->queryLarge(growing, nullptr);
+        qint64 n = 0;
+        while (r && r->next()) ++n;
+        return n;
+    };
+    EXPECT_EQ(rowCount(), 7);
+    exec(QStringLiteral("INSERT INTO t_odd (id, t) SELECT g, 'more' FROM generate_series(100, 1099) g"));
+    EXPECT_EQ(rowCount(), 1007);
+    EXPECT_EQ(rowCount(), 1007);
+    exec(QStringLiteral("DELETE FROM t_odd WHERE id >= 100"));
+    EXPECT_EQ(rowCount(), 7);
+    EXPECT_EQ(rowCount(), 7);
+
+    // Statements that write run once, with the outcome the row-by-row read gives them.
+    Failure failure;
+    std::unique_ptr<DbResult> deleted = conn->queryLarge(QStringLiteral("DELETE FROM t_odd WHERE id = 7 RETURNING id"), &failure);
+    ASSERT_TRUE(deleted) << failure.description.toStdString();
+    ASSERT_TRUE(deleted->next());
+    EXPECT_EQ(deleted->value(0).toLongLong(), 7);
+    EXPECT_FALSE(deleted->next());
+    deleted.reset();
+    EXPECT_FALSE(conn->queryLarge(QStringLiteral("SELECT id INTO t_copy FROM t_odd"), &failure));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM t_copy")), QStringLiteral("6"));
+    EXPECT_FALSE(conn->queryLarge(QStringLiteral("DELETE FROM t_odd WHERE id = 6"), &failure));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM t_odd")), QStringLiteral("5"));
+    EXPECT_FALSE(conn->queryLarge(QStringLiteral("SELECT nothing FROM no_such_table"), &failure));
+    EXPECT_TRUE(failure.description.contains(QStringLiteral("no_such_table"))) << failure.description.toStdString();
+    EXPECT_FALSE(conn->inTransaction());
 }

@@ -106,6 +106,35 @@ TEST(StreamText, IntegersAndUtf8) {
     }
 }
 
+// A date text in the stored form is written straight from the text, exactly as reading its
+// parts and writing them gives; any other text is left to that slower road.
+TEST(StreamText, StoredDateTextsAsTheirPartsWrite) {
+    const std::pair<const char*, bool> texts[] = {
+        {"2025/01/02 03:04:05", true}, {"2025/01/02 00:00:00", true}, {"2024/02/29 23:59:59", true},
+        {"1999/12/31 00:00:01", true}, {"2023/02/29 10:00:00", false}, {"2025/13/01 10:00:00", false},
+        {"2025/01/02 24:00:00", false}, {"2025/01/02 10:60:00", false}, {"0000/01/01 10:00:00", false},
+        {"2025-01-02 03:04:05", false}, {"2025/01/02T03:04:05", false}, {"2025/01/02 03:04", false},
+        {"2025/01/02", false}, {" 2025/01/02 03:04:05", false}, {"2025/01/02 03:04:05.5", false},
+        {"2025/0a/02 03:04:05", false}, {"", false}};
+    for (const auto& [text, stored] : texts) {
+        const QByteArrayView view(text, qsizetype(std::strlen(text)));
+        QByteArray fast("x");
+        EXPECT_EQ(appendStoredDateText(fast, view), stored) << text;
+        if (!stored) {
+            EXPECT_EQ(fast, "x") << text;
+            continue;
+        }
+        DateTimeParts parts;
+        ASSERT_TRUE(parseDateTimeParts(view, &parts)) << text;
+        QByteArray slow("x");
+        appendStreamDate(slow, parts);
+        EXPECT_EQ(fast, slow) << text;
+        QString fastText;
+        EXPECT_TRUE(appendStoredDateText(fastText, view));
+        EXPECT_EQ(fastText.toLatin1(), slow.mid(1)) << text;
+    }
+}
+
 TEST(StreamText, DatePartsReadWhatParseDateTimeReads) {
     const char* texts[] = {"2025/01/02", "2025-01-02", "2025/1/2 3:04", " 2025/01/02 18:05:09 ", "2025-01-02T03:04:05.6789",
                            "2025/01/02 00:00:00.001", "2025/02/30", "2025/01/02 24:00", "0000/01/01", "25/01/02",

@@ -123,6 +123,26 @@ TEST(RecordStream, DelimitersInsideValuesAndNamesBecomeBlanks) {
     EXPECT_EQ(out.text(), QStringLiteral("VQ35SELECT00000000a b\tn;x y z w\t5;RECORD_1") + ETX);
 }
 
+// Values are looked at eight bytes at a time: a delimiter in every place of a long value
+// (in a full step and in the bytes after the last one), next to Big5 text, is blanked.
+TEST(RecordStream, DelimitersAnywhereInALongValueBecomeBlanks) {
+    const QString base = QStringLiteral("品項abcdefghijklmnopq");  // 4 + 17 = 21 bytes in Big5
+    for (const QChar delimiter : {QChar(u'\t'), QChar(u';'), QChar(3)}) {
+        for (int at = 0; at < base.size(); ++at) {
+            QString value = base;
+            value[at] = delimiter;
+            QString expected = base;
+            expected[at] = u' ';
+            ScriptedResult result({{QStringLiteral("v"), ColumnClass::Text}, {QStringLiteral("n"), ColumnClass::Number}},
+                                  {{value, qlonglong(5)}});
+            CapturingSink out;
+            run(out, result, false);
+            EXPECT_EQ(out.text(), QStringLiteral("VQ35SELECT00000000v\tn;") + expected + QStringLiteral("\t5;RECORD_1") + ETX)
+                << "delimiter " << int(delimiter.unicode()) << " at " << at;
+        }
+    }
+}
+
 TEST(RecordStream, ReadFailureLeavesThePartialStreamWithoutEndMarker) {
     std::vector<std::vector<QVariant>> rows(5, {qlonglong(7), QStringLiteral("x"), QVariant()});
     ScriptedResult result(orderColumns(), rows, /*failAtRow=*/3);

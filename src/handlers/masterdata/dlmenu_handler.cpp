@@ -81,7 +81,7 @@ bool MsgDownLoadMenu(RequestContext& ctx, const QString&, QString& result) {
     const QString debugLog = ctx.config->programFolder + QStringLiteral("/TZRTCP.LOG");
     const QString& delim = ctx.config->fieldDelim;
 
-    StreamWriter out(ctx.reply);
+    StreamWriter out(ctx);
     out.append(replyHeader(ctx, QStringLiteral("DLMenu")));
     out.append(titleLine());
     out.append(delim);

@@ -30,7 +30,7 @@ bool MsgQryOrder(RequestContext& ctx, const QString& body, QString& result) {
     const QString& terminator = ctx.config->msgTerminator;
     result.clear();
 
-    StreamWriter out(ctx.reply);
+    StreamWriter out(ctx);
     out.write(replyHeader(ctx, QStringLiteral("QryOdr")));
     Failure failure;
     std::unique_ptr<DbResult> rows;

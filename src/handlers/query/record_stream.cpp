@@ -3,6 +3,9 @@
 #include "core/server_state.h"
 #include "net/request_context.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tcpsrv {
 namespace {
 
@@ -19,14 +22,32 @@ void blankDelimitersFrom(QString& out, qsizetype from) {
     }
 }
 
-// The same on Big5 bytes: no trail byte of a Big5 pair is below 0x40, so these bytes are
-// always the characters themselves.
-void blankDelimitersFrom(QByteArray& out, qsizetype from) {
-    char* it = out.data() + from;
-    char* const end = out.data() + out.size();
+void blankDelimiters(char* it, char* const end) {
     for (; it != end; ++it) {
         if (*it == '\t' || *it == ';' || *it == '\x03') *it = ' ';
     }
+}
+
+// Whether one of the eight bytes is TAB, ";" or the terminator (a byte equal to the
+// searched one turns to zero after the xor; the classic zero-byte test finds it).
+bool hasDelimiter(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    return (zeroByte(word ^ (kOnes * '\t')) | zeroByte(word ^ (kOnes * ';')) | zeroByte(word ^ (kOnes * '\x03'))) != 0;
+}
+
+// The same on Big5 bytes: no trail byte of a Big5 pair is below 0x40, so these bytes are
+// always the characters themselves. Eight bytes are looked at in one step; values hardly
+// ever hold a delimiter.
+void blankDelimitersFrom(QByteArray& out, qsizetype from) {
+    char* it = out.data() + from;
+    char* const end = out.data() + out.size();
+    for (; end - it >= 8; it += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, it, 8);
+        if (hasDelimiter(word)) blankDelimiters(it, it + 8);
+    }
+    blankDelimiters(it, end);
 }
 
 template <typename Out>
@@ -98,13 +119,27 @@ bool StreamWriter::flush() {
     return sink_.sendBytes(std::move(piece));
 }
 
+StreamWriter::StreamWriter(RequestContext& ctx) : sink_(ctx.reply), running_(ctx.running) {
+    buffer_.reserve(kPieceBytes + 4096);
+}
+
+bool StreamWriter::flushPiece() {
+    if (!background_) {
+        background_.emplace();
+        if (running_) running_->turnLong();
+    } else if (running_) {
+        running_->giveWay();
+    }
+    return flush();
+}
+
 QString clientGoneText() { return QStringLiteral("the client closed the connection during the reply"); }
 
 StreamOutcome sendRecordStream(RequestContext& ctx, const QString& replyType, DbResult& result,
                                bool withTypes, Failure* failure) {
     const QString& delim = ctx.config->fieldDelim;
     const QString& terminator = ctx.config->msgTerminator;
-    StreamWriter out(ctx.reply);
+    StreamWriter out(ctx);
 
     if (!result.next()) {
         if (result.failure().isSet()) {

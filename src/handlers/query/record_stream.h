@@ -1,9 +1,12 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include "core/failure.h"
 #include "core/text_codec.h"
 #include "db/connection.h"
 #include "net/reply_sink.h"
+#include "net/short_requests_first.h"
+#include "platform/thread_priority.h"
 
 namespace tcpsrv {
 
@@ -32,18 +35,20 @@ void appendRecord(const DbResult& result, QByteArray& out);
 QString replyHeader(const RequestContext& ctx, const QString& replyType, qint64 count = 0);
 
 // Collects a reply as Big5 bytes and hands it to the sink in pieces of 64 KiB, so a long
-// stream costs few sends and never more memory than one piece.
+// stream costs few sends and never more memory than one piece. A reply that runs past its
+// first piece is long work: from then on its thread runs at background priority and gives
+// way to short requests between its pieces, so the short requests of other clients go first.
 class StreamWriter {
 public:
     static constexpr qsizetype kPieceBytes = 64 * 1024;
 
-    explicit StreamWriter(ReplySink& sink) : sink_(sink) { buffer_.reserve(kPieceBytes + 4096); }
+    explicit StreamWriter(RequestContext& ctx);
 
     // The bytes waiting to be sent; append to them, then call pieceDone().
     QByteArray& bytes() { return buffer_; }
     void append(QStringView text) { appendBig5(buffer_, text); }
     // Sends the buffer once it is large enough. False when the client is gone.
-    bool pieceDone() { return buffer_.size() < kPieceBytes || flush(); }
+    bool pieceDone() { return buffer_.size() < kPieceBytes || flushPiece(); }
     bool write(QStringView text) {
         append(text);
         return pieceDone();
@@ -52,8 +57,12 @@ public:
     bool flush();
 
 private:
+    bool flushPiece();
+
     ReplySink& sink_;
+    ShortRequestsFirst::Running* running_;
     QByteArray buffer_;
+    std::optional<platform::BackgroundPriority> background_;
 };
 
 // How a record stream ended.

@@ -37,7 +37,7 @@ bool sendListing(RequestContext& ctx, const QString& procedure, const QString& f
     std::unique_ptr<SchemaCatalog> catalog = schemaCatalogFor(*conn);
     const QString title = indexes ? QStringLiteral("TableName\tIndex No\tIndex Name\tField") : catalog->columnTitle();
 
-    StreamWriter out(ctx.reply);
+    StreamWriter out(ctx);
     out.write(replyHeader(ctx, QStringLiteral("SCHEMA")) + title);
     QString text;
     const ListingLine line = [&](const QStringList& fields) {
