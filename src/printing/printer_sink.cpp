@@ -210,6 +210,11 @@ void PrinterSink::runSyncer() {
             syncerRunning_ = false;
             return;
         }
+        // A batch handing over its tickets finishes first: its tickets share one commit
+        // instead of the first of them going alone.
+        lock.unlock();
+        batchTurn().unlock();
+        lock.lock();
         std::vector<Staged> staged;
         staged.swap(staged_);
         lock.unlock();
