@@ -1,12 +1,14 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include "core/console.h"
 #include "core/server_config.h"
 #include "core/server_state.h"
 #include "core/settings_store.h"
 #include "db/service_snapshot.h"
 #include "printing/print_settings.h"
+#include "printing/ticket_rows.h"
 
 namespace tcpsrv {
 
@@ -29,6 +31,10 @@ struct PrintContext {
     QString orderNoBy;               // numbering date "YYYYMMDD" of the order or return
     QString curOpDate;               // business date "YYYY/MM/DD" printed on the tickets
     QDateTime now;                   // print time shown on tickets (from the platform clock)
+    // The open order header the first ticket of the batch read, for the batch's other tickets
+    // (nothing that prints writes ORDERH, and a context prints one batch): one reading for
+    // all of them, and every ticket of the batch shows the same header.
+    std::optional<OrderHeaderRow> batchHeader = std::nullopt;
 
     // A printer routing setting or print option (application "VQ3", section "KP"), read
     // at the moment of use; "" when missing.

@@ -16,8 +16,15 @@ std::optional<PortRoute> readyPort(PrintContext& ctx, const QString& port) {
 
 bool readTicketHeader(PrintContext& ctx, const QString& orderPID, const QString& procedure,
                       const QString& missingText, OrderHeaderRow* header) {
+    if (ctx.batchHeader && ctx.batchHeader->OrderPID == orderPID) {
+        *header = *ctx.batchHeader;
+        return true;
+    }
     Failure failure;
-    if (readOrderHeader(ctx.db, openOrderHeaderSql(orderPID), header, &failure)) return true;
+    if (readOrderHeader(ctx.db, openOrderHeaderSql(orderPID), header, &failure)) {
+        ctx.batchHeader = *header;
+        return true;
+    }
     if (failure.isSet()) {
         ErrLog(procedure, failure);
     } else {
