@@ -14,14 +14,17 @@ using namespace tcpsrv;
 namespace {
 
 // A value the private-profile rules keep as written: one line, nothing to trim, not wrapped in
-// quotes, at most 255 characters, all of it Big5.
+// quotes, at most 255 characters, all of it Big5, and its Big5 bytes not taken for UTF-8 text
+// (pairs outside the standard table can also be valid UTF-8: a file of them alone is read as
+// UTF-8, as an editor that saved it in UTF-8 would mean).
 bool keepsAsWritten(const QString& value) {
     if (value.size() > 255 || value.trimmed() != value) return false;
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QChar(0))) return false;
     if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
         value.back() == value.front())
         return false;
-    return decodeBig5(encodeBig5(value)) == value;
+    const QByteArray big5 = encodeBig5(value);
+    return decodeBig5(big5) == value && detectIniEncoding(big5) == IniEncoding::Big5;
 }
 
 }  // namespace
