@@ -313,7 +313,9 @@ TEST_F(ConsoleWindowTest, TheKeypadSetsThePasswordAsAHashUpToEightCharacters) {
             EXPECT_NE(t.runtime.state().passwordGeneration(), generation);
             QFile file(t.settings.file());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_FALSE(file.readAll().contains(c.typed.toUtf8() + '\n'));
+            // Not in the clear: no value of the file is the password (a hash may end in its characters).
+            for (const QByteArray& line : file.readAll().split('\n'))
+                EXPECT_NE(line.trimmed().split('=').last(), c.typed.toUtf8()) << line.toStdString();
         } else {
             EXPECT_EQ(t.runtime.state().passwordHash(), before);
             EXPECT_EQ(t.runtime.state().passwordGeneration(), generation);
