@@ -24,6 +24,10 @@ void reportUndelivered(const QString& destination, int tickets) {
     WriteLog(QStringLiteral("列印未完成, 程式結束:%1 [%2]").arg(destination).arg(tickets));
 }
 
+const std::optional<SlipMark>& markOf(const SpooledTicket& t) {
+    return t.kind == SpooledTicket::Kind::Raw ? t.raw.mark : t.page.mark;
+}
+
 QString destinationName(const SpooledTicket& t) {
     return t.kind == SpooledTicket::Kind::Raw ? t.raw.port.name : t.page.printer;
 }
@@ -346,7 +350,7 @@ void PrinterSink::finishDelivered(Lane& lane, const Ticket& ticket, int attempts
     if (attempts > 1)
         WriteLog(QStringLiteral("ticket for %1 printed at attempt %2").arg(destinationName(*ticket)).arg(attempts));
     if (board_) board_->delivered(lane.shown);
-    const std::optional<SlipMark>& mark = ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.mark : ticket->page.mark;
+    const std::optional<SlipMark>& mark = markOf(*ticket);
     if (mark && mark->last && markWriter_) {
         // The ticket leaves the spool only after its mark is written (by the marker): a crash
         // in between prints it again at the next start and writes the mark then (a duplicate
@@ -388,12 +392,9 @@ void PrinterSink::runMarker() {
 }
 
 void PrinterSink::writeMarks(const std::vector<Ticket>& tickets) {
-    const auto markOf = [](const Ticket& t) -> const SlipMark& {
-        return t->kind == SpooledTicket::Kind::Raw ? *t->raw.mark : *t->page.mark;
-    };
     std::vector<MarkWrite> marks;
     marks.reserve(tickets.size());
-    for (const Ticket& t : tickets) marks.push_back(MarkWrite{markOf(t), markOf(t).slip});
+    for (const Ticket& t : tickets) marks.push_back(MarkWrite{*markOf(*t), markOf(*t)->slip});
     QString error;
     if (markWriter_(marks, &error)) {
         if (spool_)
@@ -426,7 +427,7 @@ void PrinterSink::giveUp(const Ticket& ticket, int attempts, const QString& reas
     WriteLog(text);
     ErrLog(ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.procedure : QStringLiteral("PagePrintQueue"),
            Failure{1, text});
-    const std::optional<SlipMark>& mark = ticket->kind == SpooledTicket::Kind::Raw ? ticket->raw.mark : ticket->page.mark;
+    const std::optional<SlipMark>& mark = markOf(*ticket);
     if (mark && markWriter_) {
         // The items carry the failure mark, so the reprint finds them.
         QString error;
