@@ -4,11 +4,6 @@
 #include <QFileInfo>
 #include <QList>
 #include <QUuid>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include "core/file_utils.h"
 #include "core/logs.h"
 
 namespace tcpsrv {
@@ -49,10 +44,6 @@ bool parseIntakeEntryLine(const QByteArray& line, IntakeEntry* e) {
     e->subCode = unb64(f[6]);
     e->body = unb64(f[7]);
     return slotOk && !e->id.isEmpty() && e->time.isValid();
-}
-
-IntakeJournal::~IntakeJournal() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 QString IntakeJournal::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -97,17 +88,11 @@ bool IntakeJournal::open(const QString& path, Failure* failure) {
         recovered_.push_back(entries[i]);
     }
     // Start from a file that holds the open entries only (and no torn tail).
-    if (!rewriteLocked()) {
-        *failure = systemFailure(path);
-        fd_ = -1;
+    if (!log_.reset(path, openLinesLocked())) {
+        *failure = log_.failure();
         return false;
     }
     return true;
-}
-
-bool IntakeJournal::isOpen() const {
-    std::lock_guard lock(mutex_);
-    return fd_ >= 0;
 }
 
 std::vector<IntakeEntry> IntakeJournal::takeRecovered() {
@@ -116,32 +101,49 @@ std::vector<IntakeEntry> IntakeJournal::takeRecovered() {
 }
 
 bool IntakeJournal::append(const IntakeEntry& entry) {
-    std::unique_lock lock(mutex_);
-    if (fd_ < 0) return false;
-    const QByteArray line = intakeEntryLine(entry);
     quint64 seq = 0;
-    if (!writeLocked(line, &seq)) return false;
-    const quint64 key = nextOpen_++;
-    open_[key] = Open{entry.id, line};
-    openById_.insert(entry.id, key);
-    return waitDurable(lock, seq);
+    {
+        std::lock_guard lock(mutex_);
+        const QByteArray line = intakeEntryLine(entry);
+        if (!log_.isOpen()) return false;
+        if (!log_.append(line, &seq)) {
+            breakLocked();
+            return false;
+        }
+        const quint64 key = nextOpen_++;
+        open_[key] = Open{entry.id, line};
+        openById_.insert(entry.id, key);
+    }
+    if (log_.waitDurable(seq)) return true;
+    std::lock_guard lock(mutex_);
+    breakLocked();
+    return false;
 }
 
 void IntakeJournal::finish(const QStringList& ids) {
-    std::unique_lock lock(mutex_);
-    QByteArray lines;
-    for (const QString& id : ids) {
-        const auto it = openById_.find(id);
-        if (it == openById_.end()) continue;
-        open_.erase(*it);
-        openById_.erase(it);
-        lines += "D\t" + id.toUtf8() + '\n';
-    }
-    if (fd_ < 0 || lines.isEmpty()) return;
     quint64 seq = 0;
-    if (!writeLocked(lines, &seq)) return;
-    waitDurable(lock, seq);
-    compactLocked();
+    {
+        std::lock_guard lock(mutex_);
+        QByteArray lines;
+        for (const QString& id : ids) {
+            const auto it = openById_.find(id);
+            if (it == openById_.end()) continue;
+            open_.erase(*it);
+            openById_.erase(it);
+            lines += "D\t" + id.toUtf8() + '\n';
+        }
+        if (!log_.isOpen() || lines.isEmpty()) return;
+        if (!log_.append(lines, &seq)) {
+            breakLocked();
+            return;
+        }
+    }
+    const bool durable = log_.waitDurable(seq);
+    std::lock_guard lock(mutex_);
+    if (durable)
+        compactLocked();
+    else
+        breakLocked();
 }
 
 QSet<QString> IntakeJournal::openIds() const {
@@ -156,90 +158,32 @@ size_t IntakeJournal::openEntries() const {
     return open_.size();
 }
 
-quint64 IntakeJournal::syncCount() const {
-    std::lock_guard lock(mutex_);
-    return syncs_;
-}
+quint64 IntakeJournal::syncCount() const { return log_.syncCount(); }
 
-qint64 IntakeJournal::fileSize() const {
-    std::lock_guard lock(mutex_);
-    return size_;
-}
+qint64 IntakeJournal::fileSize() const { return log_.size(); }
 
-bool IntakeJournal::writeLocked(const QByteArray& line, quint64* seq) {
-    if (!writeAllBytes(fd_, line)) {
-        breakLocked(QStringLiteral("write"));
-        return false;
-    }
-    size_ += line.size();
-    *seq = ++written_;
-    return true;
-}
-
-// Group commit: the first waiter syncs everything written so far while later writers queue
-// up behind it; they are then covered by the next sync, which one of them runs.
-bool IntakeJournal::waitDurable(std::unique_lock<std::mutex>& lock, quint64 seq) {
-    while (durable_ < seq) {
-        if (fd_ < 0) return false;
-        if (syncing_) {
-            synced_.wait(lock);
-            continue;
-        }
-        syncing_ = true;
-        const quint64 target = written_;
-        const int fd = fd_;
-        lock.unlock();
-        const bool ok = ::fdatasync(fd) == 0;
-        lock.lock();
-        syncing_ = false;
-        ++syncs_;
-        if (ok)
-            durable_ = std::max(durable_, target);
-        else
-            breakLocked(QStringLiteral("fdatasync"));
-        compactLocked();
-        synced_.notify_all();
-    }
-    return true;
+QByteArray IntakeJournal::openLinesLocked() const {
+    QByteArray bytes;
+    for (const auto& [key, entry] : open_) bytes += entry.line;
+    return bytes;
 }
 
 void IntakeJournal::compactLocked() {
-    if (fd_ < 0 || syncing_) return;
-    if (open_.empty() && size_ > kTruncateBytes) {
-        if (::ftruncate(fd_, 0) != 0 || ::fdatasync(fd_) != 0) {
-            breakLocked(QStringLiteral("truncate"));
-            return;
-        }
-        size_ = 0;
-        durable_ = written_;
-        synced_.notify_all();
-    } else if (size_ > kRewriteBytes) {
-        if (!rewriteLocked()) breakLocked(QStringLiteral("rewrite"));
-        synced_.notify_all();
+    if (!log_.isOpen()) return;
+    if (open_.empty() && log_.size() > kTruncateBytes) {
+        if (!log_.truncate(true)) breakLocked();
+    } else if (log_.size() > kRewriteBytes) {
+        if (!log_.reset(path_, openLinesLocked())) breakLocked();
     }
 }
 
-// Writes the open entries to a new file, makes it durable and puts it in place.
-bool IntakeJournal::rewriteLocked() {
-    QByteArray bytes;
-    for (const auto& [key, entry] : open_) bytes += entry.line;
-    if (!replaceFileDurably(path_, path_ + QStringLiteral(".new"), bytes) || !syncFolderOf(path_)) return false;
-    const int appendFd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (appendFd < 0) return false;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = appendFd;
-    size_ = bytes.size();
-    durable_ = written_;
-    return true;
-}
-
-void IntakeJournal::breakLocked(const QString& what) {
-    Failure failure = systemFailure(path_ + QLatin1Char(' ') + what);
+void IntakeJournal::breakLocked() {
+    if (!log_.isOpen() && breakLogged_) return;
+    breakLogged_ = true;
+    Failure failure = log_.failure();
     failure.description += QStringLiteral(": the intake journal is off until the next start");
     ErrLog(kProcedure, failure);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    synced_.notify_all();
+    log_.close();
 }
 
 }  // namespace tcpsrv

@@ -2,13 +2,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <vector>
+#include "core/append_log.h"
 #include "core/failure.h"
 
 namespace tcpsrv {
@@ -34,16 +34,11 @@ struct IntakeEntry {
 // last line (a crash while writing) is ignored: its request had not been acknowledged.
 class IntakeJournal {
 public:
-    IntakeJournal() = default;
-    ~IntakeJournal();
-    IntakeJournal(const IntakeJournal&) = delete;
-    IntakeJournal& operator=(const IntakeJournal&) = delete;
-
     // Opens (or creates) the file and reads the entries left open by the last run; they are
     // kept, in arrival order, for recovered(). False (and the journal off) when the file
     // cannot be used.
     bool open(const QString& path, Failure* failure);
-    bool isOpen() const;
+    bool isOpen() const { return log_.isOpen(); }
     QString path() const { return path_; }
 
     // The entries the last run left open; taken once, by the replay at start.
@@ -77,21 +72,14 @@ private:
         QString id;
         QByteArray line;
     };
-    bool writeLocked(const QByteArray& line, quint64* seq);
-    bool waitDurable(std::unique_lock<std::mutex>& lock, quint64 seq);
+    QByteArray openLinesLocked() const;
     void compactLocked();
-    bool rewriteLocked();
-    void breakLocked(const QString& what);
+    void breakLocked();
 
-    mutable std::mutex mutex_;
-    std::condition_variable synced_;
+    mutable std::mutex mutex_;  // the entries; the file has its own
     QString path_;
-    int fd_ = -1;
-    qint64 size_ = 0;
-    quint64 written_ = 0;  // records written to the file
-    quint64 durable_ = 0;  // records known to be on disk
-    bool syncing_ = false;
-    quint64 syncs_ = 0;
+    AppendLog log_;
+    bool breakLogged_ = false;
     quint64 nextOpen_ = 0;
     std::map<quint64, Open> open_;                   // in arrival order
     QHash<QString, quint64> openById_;  // id -> key in open_
