@@ -1,7 +1,6 @@
 #include "cli/spool_view.h"
 
 #include <QDir>
-#include <QFile>
 #include <map>
 #include "printing/ticket_spool.h"
 
@@ -28,20 +27,14 @@ QString spoolView(const QString& programFolder, const QDateTime& now) {
     const QDir dir(QDir(programFolder).filePath(QStringLiteral("SPOOL")));
     QString out = QStringLiteral("Spool: %1\n").arg(QDir::toNativeSeparators(dir.path()));
     std::map<QString, Queue> queues;
-    int unreadable = 0, total = 0;
-    for (const QString& name : dir.entryList({QStringLiteral("*.tkt")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        SpooledTicket ticket;
-        if (!file.open(QIODevice::ReadOnly) || !parseSpooledTicket(file.readAll(), &ticket)) {
-            ++unreadable;
-            continue;
-        }
+    const SpoolContents contents = readSpoolFolder(dir.path());
+    for (const SpooledTicket& ticket : contents.tickets) {
         Queue& q = queues[spooledDestination(ticket)];
         ++q.tickets;
-        ++total;
         if (ticket.delivered) ++q.printed;
         if (!q.oldest.isValid() || ticket.queuedAt < q.oldest) q.oldest = ticket.queuedAt;
     }
+    const size_t total = contents.tickets.size();
     for (const auto& [destination, q] : queues) {
         out += QStringLiteral("%1: %2 waiting, oldest %3 (%4 ago)")
                    .arg(destination)
@@ -50,7 +43,7 @@ QString spoolView(const QString& programFolder, const QDateTime& now) {
         if (q.printed > 0) out += QStringLiteral(", %1 printed and waiting for their KPMark").arg(q.printed);
         out += QLatin1Char('\n');
     }
-    if (unreadable > 0) out += QStringLiteral("%1 unreadable files\n").arg(unreadable);
+    if (contents.damaged > 0) out += QStringLiteral("%1 damaged records or files\n").arg(contents.damaged);
     out += total == 0 ? QStringLiteral("Nothing waiting\n") : QStringLiteral("Total: %1 waiting\n").arg(total);
     return out;
 }

@@ -117,7 +117,7 @@ void PrinterSink::handOver(Ticket ticket) {
             stagedWake_.notify_one();
             return;
         }
-        spool_->commit({ticket->id});  // kept for the next start
+        spool_->commit();  // kept for the next start
     }
     std::unique_lock lock(mutex_);
     if (stopping_) {
@@ -223,17 +223,14 @@ void PrinterSink::runSyncer() {
         staged.swap(staged_);
         lock.unlock();
         std::vector<Ticket> batch;
-        std::vector<quint64> ids;
         QStringList settles;
         for (Staged& s : staged) {
-            if (s.ticket) {
-                ids.push_back(s.ticket->id);
+            if (s.ticket)
                 batch.push_back(std::move(s.ticket));
-            } else {
+            else
                 settles << s.settles;
-            }
         }
-        spool_->commit(ids);
+        spool_->commit();
         crashPoint("spooled");
         // The requests are done before their tickets can print: a crash before that reprints
         // their batches and drops these tickets at the next start, one after it prints these.

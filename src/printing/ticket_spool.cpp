@@ -4,11 +4,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <zlib.h>
 #include "core/file_utils.h"
 #include "core/logs.h"
 
@@ -17,7 +15,6 @@ namespace tcpsrv {
 namespace {
 
 const QString kProcedure = QStringLiteral("TicketSpool");
-const QString kSuffix = QStringLiteral(".tkt");
 const QByteArray kMagic = "TCPSRV-TICKET 1\n";
 constexpr int kHashBytes = 32;
 constexpr int kMaxDepth = 8;  // nested blocks of a page document
@@ -84,7 +81,9 @@ QString spooledDestination(const SpooledTicket& t) {
     return destination.isEmpty() ? t.raw.port.name : t.raw.port.name + QStringLiteral(" (") + destination + QLatin1Char(')');
 }
 
-QByteArray spooledTicketBytes(const SpooledTicket& t) {
+namespace {
+
+QByteArray ticketPayload(const SpooledTicket& t) {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
@@ -101,14 +100,10 @@ QByteArray spooledTicketBytes(const SpooledTicket& t) {
         writeMark(out, t.page.mark);
         out << t.page.request;
     }
-    return kMagic + hashOf(payload) + payload;
+    return payload;
 }
 
-bool parseSpooledTicket(const QByteArray& bytes, SpooledTicket* t) {
-    const qsizetype head = kMagic.size() + kHashBytes;
-    if (bytes.size() < head || !bytes.startsWith(kMagic)) return false;
-    const QByteArray payload = bytes.mid(head);
-    if (hashOf(payload) != bytes.mid(kMagic.size(), kHashBytes)) return false;
+bool parseTicketPayload(const QByteArray& payload, SpooledTicket* t) {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_0);
     qint32 kind = 0;
@@ -136,121 +131,260 @@ bool parseSpooledTicket(const QByteArray& bytes, SpooledTicket* t) {
     return in.status() == QDataStream::Ok && t->id > 0;
 }
 
+}  // namespace
+
+QByteArray spooledTicketBytes(const SpooledTicket& t) {
+    const QByteArray payload = ticketPayload(t);
+    return kMagic + hashOf(payload) + payload;
+}
+
+bool parseSpooledTicket(const QByteArray& bytes, SpooledTicket* t) {
+    const qsizetype head = kMagic.size() + kHashBytes;
+    if (bytes.size() < head || !bytes.startsWith(kMagic)) return false;
+    const QByteArray payload = bytes.mid(head);
+    return hashOf(payload) == bytes.mid(kMagic.size(), kHashBytes) && parseTicketPayload(payload, t);
+}
+
+namespace {
+
+const QString kLogName = QStringLiteral("tickets.log");
+const QString kLegacySuffix = QStringLiteral(".tkt");
+constexpr char kTicketRecord = 'T';
+constexpr char kRemovalRecord = 'R';
+constexpr int kRecordHead = 5;   // type, body length
+constexpr int kRecordCheck = 4;  // CRC-32 of head and body
+// Emptied when no ticket is left and it has grown past this; rewritten with the tickets left
+// when it has grown past the second size and they take less than half of it.
+constexpr qint64 kTruncateBytes = 256 * 1024;
+constexpr qint64 kRewriteBytes = 8 * 1024 * 1024;
+
+void appendBigEndian(QByteArray& out, quint64 value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+quint64 readBigEndian(const char* in, int bytes) {
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | quint8(in[i]);
+    return value;
+}
+
+quint32 checksumOf(QByteArrayView bytes) {
+    return quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+}
+
+QByteArray record(char type, QByteArrayView body) {
+    QByteArray out;
+    out.reserve(kRecordHead + body.size() + kRecordCheck);
+    out.append(type);
+    appendBigEndian(out, quint64(body.size()), 4);
+    out.append(body);
+    appendBigEndian(out, checksumOf(out), kRecordCheck);
+    return out;
+}
+
+QByteArray removalRecord(quint64 id) {
+    QByteArray body;
+    appendBigEndian(body, id, 8);
+    return record(kRemovalRecord, body);
+}
+
+// What a spool folder holds: the log's tickets (a later record of a ticket replaces the
+// earlier one, a removal ends it) and the files of one ticket each of an earlier version.
+struct SpoolReading {
+    std::map<quint64, SpooledTicket> tickets;
+    std::map<quint64, QByteArray> records;  // each ticket's last record
+    QStringList ticketFiles;                // read, to be removed once the log holds them
+    QStringList damagedFiles;
+    QByteArray damagedTail;                 // the log from its first damaged record on
+};
+
+void readLog(const QByteArray& log, SpoolReading* r) {
+    qsizetype pos = 0;
+    while (log.size() - pos >= kRecordHead) {
+        const char* head = log.constData() + pos;
+        const qsizetype length = qsizetype(readBigEndian(head + 1, 4));
+        const qsizetype end = pos + kRecordHead + length + kRecordCheck;
+        // A record cut short at the end was being written when the last run ended: it was
+        // never made durable, so its ticket was never queued.
+        if (end > log.size()) return;
+        const QByteArrayView whole(head, end - pos);
+        const QByteArrayView body = whole.sliced(kRecordHead, length);
+        bool good = readBigEndian(head + kRecordHead + length, kRecordCheck) ==
+                    checksumOf(whole.first(kRecordHead + length));
+        if (good && head[0] == kTicketRecord) {
+            SpooledTicket ticket;
+            good = parseTicketPayload(body.toByteArray(), &ticket);
+            if (good) {
+                r->records[ticket.id] = whole.toByteArray();
+                r->tickets[ticket.id] = std::move(ticket);
+            }
+        } else if (good && head[0] == kRemovalRecord && length == 8) {
+            const quint64 id = readBigEndian(body.data(), 8);
+            r->tickets.erase(id);
+            r->records.erase(id);
+        } else {
+            good = false;
+        }
+        if (!good) {
+            r->damagedTail = log.mid(pos);
+            return;
+        }
+        pos = end;
+    }
+}
+
+SpoolReading readSpool(const QString& folder) {
+    SpoolReading r;
+    const QDir dir(folder);
+    QFile log(dir.filePath(kLogName));
+    if (log.open(QIODevice::ReadOnly)) readLog(log.readAll(), &r);
+    for (const QString& name : dir.entryList({QStringLiteral("*") + kLegacySuffix}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        SpooledTicket ticket;
+        if (file.open(QIODevice::ReadOnly) && parseSpooledTicket(file.readAll(), &ticket)) {
+            r.records[ticket.id] = record(kTicketRecord, ticketPayload(ticket));
+            r.tickets[ticket.id] = std::move(ticket);
+            r.ticketFiles << file.fileName();
+        } else {
+            r.damagedFiles << file.fileName();
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+SpoolContents readSpoolFolder(const QString& folder) {
+    SpoolReading r = readSpool(folder);
+    SpoolContents contents;
+    for (auto& [id, ticket] : r.tickets) contents.tickets.push_back(std::move(ticket));
+    contents.damaged = int(r.damagedFiles.size()) + (r.damagedTail.isEmpty() ? 0 : 1);
+    return contents;
+}
+
 bool TicketSpool::open(const QString& folder, Failure* failure) {
     std::lock_guard lock(mutex_);
     if (!makeOwnerOnlyPath(folder)) {
         *failure = Failure{76, QStringLiteral("cannot create the spool folder ") + folder};
         return false;
     }
-    folder_ = folder;
     const QDir dir(folder);
-    // A temporary file is a ticket whose hand-over did not finish: it was never queued.
+    // Files a hand-over of an earlier version had not finished: never queued.
     for (const QString& name : dir.entryList({QStringLiteral("*.tmp")}, QDir::Files)) QFile::remove(dir.filePath(name));
-    for (const QString& name : dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files)) {
-        bool ok = false;
-        const quint64 id = name.chopped(kSuffix.size()).toULongLong(&ok);
-        if (ok && id >= nextId_) nextId_ = id + 1;
+    SpoolReading r = readSpool(folder);
+    const QString logPath = dir.filePath(kLogName);
+    if (!r.damagedTail.isEmpty()) {
+        QFile aside(logPath + QStringLiteral(".bad"));
+        if (aside.open(QIODevice::Append)) aside.write(r.damagedTail);
+        ErrLog(kProcedure, Failure{1, QStringLiteral("damaged spool records set aside: %1 bytes of %2 in %2.bad")
+                                          .arg(r.damagedTail.size())
+                                          .arg(kLogName)});
     }
-    return true;
-}
-
-QString TicketSpool::fileOf(quint64 id) const {
-    return QDir(folder_).filePath(QStringLiteral("%1").arg(id, 16, 10, QLatin1Char('0')) + kSuffix);
-}
-
-bool TicketSpool::write(const SpooledTicket& ticket) {
-    const QString target = fileOf(ticket.id);
-    QString failedPath;
-    if (!replaceFileDurably(target, tempOf(ticket.id), spooledTicketBytes(ticket), &failedPath)) {
-        ErrLog(kProcedure, systemFailure(failedPath));
+    for (const QString& path : r.damagedFiles) {
+        ErrLog(kProcedure, Failure{1, QStringLiteral("damaged spool file set aside: ") + QFileInfo(path).fileName()});
+        QFile::rename(path, path + QStringLiteral(".bad"));
+    }
+    live_ = std::move(r.records);
+    liveBytes_ = 0;
+    QByteArray contents;
+    for (const auto& [id, bytes] : live_) {
+        contents += bytes;
+        liveBytes_ += bytes.size();
+    }
+    left_.clear();
+    nextId_ = 1;
+    for (auto& [id, ticket] : r.tickets) {
+        nextId_ = id + 1;
+        left_.push_back(std::move(ticket));
+    }
+    if (!log_.reset(logPath, contents)) {
+        *failure = log_.failure();
+        ErrLog(kProcedure, *failure);
+        folder_.clear();
         return false;
     }
-    if (!syncFolderOf(target)) ErrLog(kProcedure, systemFailure(folder_));
+    // The log holds them now.
+    for (const QString& path : r.ticketFiles) QFile::remove(path);
+    folder_ = folder;
     return true;
+}
+
+bool TicketSpool::append(const SpooledTicket& ticket, quint64* seq) {
+    QByteArray bytes = record(kTicketRecord, ticketPayload(ticket));
+    std::lock_guard lock(mutex_);
+    if (!log_.append(bytes, seq)) {
+        ErrLog(kProcedure, log_.failure());
+        return false;
+    }
+    QByteArray& kept = live_[ticket.id];
+    liveBytes_ += bytes.size() - kept.size();
+    kept = std::move(bytes);
+    return true;
+}
+
+bool TicketSpool::stage(SpooledTicket& ticket) {
+    {
+        std::lock_guard lock(mutex_);
+        if (folder_.isEmpty() || !log_.isOpen()) return false;
+        ticket.id = nextId_++;
+    }
+    quint64 seq = 0;
+    return append(ticket, &seq);
+}
+
+void TicketSpool::commit() {
+    if (log_.isOpen() && !log_.sync()) ErrLog(kProcedure, log_.failure());
 }
 
 bool TicketSpool::add(SpooledTicket& ticket) {
-    std::lock_guard lock(mutex_);
-    if (folder_.isEmpty()) return false;
-    ticket.id = nextId_++;
-    return write(ticket);
-}
-
-QString TicketSpool::tempOf(quint64 id) const { return fileOf(id).chopped(kSuffix.size()) + QStringLiteral(".tmp"); }
-
-bool TicketSpool::stage(SpooledTicket& ticket) {
-    QString temp;
     {
         std::lock_guard lock(mutex_);
-        if (folder_.isEmpty()) return false;
+        if (folder_.isEmpty() || !log_.isOpen()) return false;
         ticket.id = nextId_++;
-        temp = tempOf(ticket.id);
     }
-    // Written outside the lock: a commit syncing earlier tickets must not hold up this one.
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && writeAllBytes(fd, spooledTicketBytes(ticket));
-    if (!written) ErrLog(kProcedure, systemFailure(temp));
-    if (fd >= 0) ::close(fd);
-    return written;
-}
-
-void TicketSpool::commit(const std::vector<quint64>& ids) {
-    {
-        std::lock_guard lock(mutex_);
-        if (folder_.isEmpty() || ids.empty()) return;
-    }
-    // The staged files are this commit's alone, so the syncs run without the lock (stage()
-    // and remove() go on meanwhile). Writing them all out first lets the first fdatasync's
-    // journal commit carry the blocks of the others, so theirs find little left to do.
-    std::vector<int> fds;
-    fds.reserve(ids.size());
-    for (const quint64 id : ids) {
-        const int fd = ::open(QFile::encodeName(tempOf(id)).constData(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        fds.push_back(fd);
-    }
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const QByteArray temp = QFile::encodeName(tempOf(ids[i]));
-        const bool synced = fds[i] >= 0 && ::fdatasync(fds[i]) == 0;
-        if (fds[i] >= 0) ::close(fds[i]);
-        if (!synced || ::rename(temp.constData(), QFile::encodeName(fileOf(ids[i])).constData()) != 0)
-            ErrLog(kProcedure, systemFailure(tempOf(ids[i])));
-    }
-    if (!syncFolderOf(fileOf(ids.front()))) ErrLog(kProcedure, systemFailure(folder_));
+    return update(ticket);
 }
 
 bool TicketSpool::update(const SpooledTicket& ticket) {
-    std::lock_guard lock(mutex_);
-    return !folder_.isEmpty() && ticket.id > 0 && write(ticket);
+    quint64 seq = 0;
+    if (ticket.id == 0 || !append(ticket, &seq)) return false;
+    if (log_.waitDurable(seq)) return true;
+    ErrLog(kProcedure, log_.failure());
+    return false;
 }
 
 void TicketSpool::remove(const SpooledTicket& ticket) {
     std::lock_guard lock(mutex_);
-    if (folder_.isEmpty() || ticket.id == 0) return;
-    // Not synced: a removal lost in a crash prints that ticket once more, which costs less
-    // than a folder sync per delivered ticket on the disk the orders are committed to.
-    if (::unlink(QFile::encodeName(fileOf(ticket.id)).constData()) != 0 && errno != ENOENT)
-        ErrLog(kProcedure, systemFailure(fileOf(ticket.id)));
+    const auto it = live_.find(ticket.id);
+    if (it == live_.end()) return;
+    liveBytes_ -= it->second.size();
+    live_.erase(it);
+    // Not synced: a removal lost in a power failure prints that ticket once more, which
+    // costs less than a sync per delivered ticket on the disk the orders are committed to.
+    quint64 seq = 0;
+    if (log_.isOpen() && !log_.append(removalRecord(ticket.id), &seq)) ErrLog(kProcedure, log_.failure());
+    compactLocked();
+}
+
+void TicketSpool::compactLocked() {
+    if (!log_.isOpen()) return;
+    const qint64 size = log_.size();
+    bool done = true;
+    if (live_.empty() && size > kTruncateBytes) {
+        // Not synced either: the records it drops are of tickets that are gone.
+        done = log_.truncate(false);
+    } else if (size > kRewriteBytes && liveBytes_ < size / 2) {
+        QByteArray contents;
+        contents.reserve(liveBytes_);
+        for (const auto& [id, bytes] : live_) contents += bytes;
+        done = log_.reset(log_.path(), contents);
+    }
+    if (!done) ErrLog(kProcedure, log_.failure());
 }
 
 std::vector<SpooledTicket> TicketSpool::load() {
     std::lock_guard lock(mutex_);
-    std::vector<SpooledTicket> tickets;
-    if (folder_.isEmpty()) return tickets;
-    const QDir dir(folder_);
-    // Zero-padded names: the name order is the id order.
-    for (const QString& name : dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        SpooledTicket ticket;
-        if (file.open(QIODevice::ReadOnly) && parseSpooledTicket(file.readAll(), &ticket)) {
-            tickets.push_back(std::move(ticket));
-            continue;
-        }
-        file.close();
-        ErrLog(kProcedure, Failure{1, QStringLiteral("damaged spool file set aside: ") + name});
-        QFile::rename(file.fileName(), file.fileName() + QStringLiteral(".bad"));
-    }
-    return tickets;
+    return std::exchange(left_, {});
 }
 
 }  // namespace tcpsrv

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include "loopback_printer.h"
+#include "printing/ticket_spool.h"
 #include "order_burst.h"
 #include "order_lines.h"
 #include "order_server.h"
@@ -54,7 +55,7 @@ QMap<QString, QList<int>> ticketsByTable(const QList<QByteArray>& tickets) {
 }
 
 int spooled(const OrderServer& srv) {
-    return int(QDir(srv.home.file(QStringLiteral("SPOOL"))).entryList({QStringLiteral("*.tkt")}, QDir::Files).size());
+    return int(tcpsrv::readSpoolFolder(srv.home.file(QStringLiteral("SPOOL"))).tickets.size());
 }
 
 // ---- The server ends itself at one point of the way; the next start prints the ticket once.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QThread>
 #include "loopback_printer.h"
+#include "printing/ticket_spool.h"
 #include "order_lines.h"
 #include "order_server.h"
 
@@ -37,7 +38,7 @@ protected:
     }
 
     int spooled() const {
-        return int(QDir(srv.home.file(QStringLiteral("SPOOL"))).entryList({QStringLiteral("*.tkt")}, QDir::Files).size());
+        return int(tcpsrv::readSpoolFolder(srv.home.file(QStringLiteral("SPOOL"))).tickets.size());
     }
 
     // Waits (at most 10 s) until the spool holds `n` tickets.

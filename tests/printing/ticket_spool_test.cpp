@@ -75,7 +75,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     int spooled() const {
-        return int(QDir(path(QStringLiteral("SPOOL"))).entryList({QStringLiteral("*.tkt")}, QDir::Files).size());
+        return int(readSpoolFolder(path(QStringLiteral("SPOOL"))).tickets.size());
     }
     // A sink on this folder's spool; a failed attempt is tried again after 1 ms.
     std::unique_ptr<PrinterSink> sink(TicketSpool& spool, PrinterSink::PagePrinter page = {}) {

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libsqlite3-dev sqlite3 libpq-dev unixodbc-dev odbc-postgresql tdsodbc
-  libcurl4-openssl-dev libgtest-dev libgmock-dev libreadline-dev
+  libcurl4-openssl-dev zlib1g-dev libgtest-dev libgmock-dev libreadline-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 fonts-noto-cjk
 )
 if [ "${1:-}" = "--tests" ]; then
