@@ -13,8 +13,9 @@ namespace tcpsrv {
 namespace {
 
 // Column access by name for a result whose columns may be a subset. Every row asks for the
-// same names, so each name's column is looked up once per result (by the name's address:
-// the names are literals).
+// same names in the same order, so each name's column is looked up once per result (by the
+// name's address: the names are literals) and the next name asked is looked for first where
+// the previous one left off.
 class Columns {
 public:
     explicit Columns(const DbResult& r) : r_(r) {}
@@ -37,15 +38,23 @@ public:
 
 private:
     int index(const char* name) const {
-        for (const auto& [known, column] : found_)
-            if (known == name) return column;
+        const size_t count = found_.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t at = (next_ + k) % count;
+            if (found_[at].first == name) {
+                next_ = at + 1;
+                return found_[at].second;
+            }
+        }
         const int column = r_.columnIndex(QLatin1StringView(name));
         found_.emplace_back(name, column);
+        next_ = found_.size();
         return column;
     }
 
     const DbResult& r_;
     mutable std::vector<std::pair<const char*, int>> found_;
+    mutable size_t next_ = 0;
 };
 
 }  // namespace
