@@ -37,8 +37,9 @@ public:
     // The same text appended as Big5 bytes, the wire's code page.
     virtual void appendStreamBytes(int column, QByteArray& out) const;
 
-    // Convenience: the value's ordinary text ("" for null), and by column name.
-    QString text(int column) const;
+    // Convenience: the value's ordinary text ("" for null), and by column name. A backend may
+    // give it without making the value first.
+    virtual QString text(int column) const;
     int columnIndex(QStringView name) const;  // case-insensitive; -1 when absent
     int columnIndex(QLatin1StringView name) const;
     QVariant value(const QString& name) const;

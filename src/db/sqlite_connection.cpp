@@ -201,6 +201,13 @@ public:
         return !onRow_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
     }
 
+    using DbResult::text;
+    QString text(int column) const override {
+        if (onRow_ && sqlite3_column_type(stmt_, column) == SQLITE_TEXT && columns_->list.at(column).cls != ColumnClass::Date)
+            return columnText(stmt_, column);
+        return DbResult::text(column);
+    }
+
     QVariant value(int column) const override {
         if (!onRow_) return QVariant();
         switch (sqlite3_column_type(stmt_, column)) {
