@@ -299,7 +299,6 @@ bool TicketSpool::open(const QString& folder, Failure* failure) {
     }
     if (!log_.reset(logPath, contents)) {
         *failure = log_.failure();
-        ErrLog(kProcedure, *failure);
         folder_.clear();
         return false;
     }
@@ -313,7 +312,7 @@ bool TicketSpool::append(const SpooledTicket& ticket, quint64* seq) {
     QByteArray bytes = record(kTicketRecord, ticketPayload(ticket));
     std::lock_guard lock(mutex_);
     if (!log_.append(bytes, seq)) {
-        ErrLog(kProcedure, log_.failure());
+        logFailure();
         return false;
     }
     QByteArray& kept = live_[ticket.id];
@@ -333,7 +332,7 @@ bool TicketSpool::stage(SpooledTicket& ticket) {
 }
 
 void TicketSpool::commit() {
-    if (log_.isOpen() && !log_.sync()) ErrLog(kProcedure, log_.failure());
+    if (log_.isOpen() && !log_.sync()) logFailure();
 }
 
 bool TicketSpool::add(SpooledTicket& ticket) {
@@ -349,7 +348,7 @@ bool TicketSpool::update(const SpooledTicket& ticket) {
     quint64 seq = 0;
     if (ticket.id == 0 || !append(ticket, &seq)) return false;
     if (log_.waitDurable(seq)) return true;
-    ErrLog(kProcedure, log_.failure());
+    logFailure();
     return false;
 }
 
@@ -362,7 +361,7 @@ void TicketSpool::remove(const SpooledTicket& ticket) {
     // Not synced: a removal lost in a power failure prints that ticket once more, which
     // costs less than a sync per delivered ticket on the disk the orders are committed to.
     quint64 seq = 0;
-    if (log_.isOpen() && !log_.append(removalRecord(ticket.id), &seq)) ErrLog(kProcedure, log_.failure());
+    if (log_.isOpen() && !log_.append(removalRecord(ticket.id), &seq)) logFailure();
     compactLocked();
 }
 
@@ -379,7 +378,14 @@ void TicketSpool::compactLocked() {
         for (const auto& [id, bytes] : live_) contents += bytes;
         done = log_.reset(log_.path(), contents);
     }
-    if (!done) ErrLog(kProcedure, log_.failure());
+    if (!done) logFailure();
+}
+
+void TicketSpool::logFailure() const {
+    Failure failure = log_.failure();
+    if (!log_.isOpen())
+        failure.description += QStringLiteral(": the ticket spool is off until the next start, tickets are kept in memory only");
+    ErrLog(kProcedure, failure);
 }
 
 std::vector<SpooledTicket> TicketSpool::load() {

@@ -62,6 +62,7 @@ public:
 private:
     bool append(const SpooledTicket& ticket, quint64* seq);  // mutex_ held
     void compactLocked();
+    void logFailure() const;  // the log's last failure, and whether the spool is off now
 
     std::mutex mutex_;
     QString folder_;
