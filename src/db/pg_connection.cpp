@@ -738,6 +738,10 @@ bool PgConnection::sendCommand(const QByteArray& sql) {
 
 std::unique_ptr<DbResult> PgConnection::queryBound(const BoundSql& sql, Failure* failure) {
     if (sql.values().isEmpty()) return query(sql.text(), failure);
+    // A prepared query whose table has other columns now fails, and is prepared again, but
+    // inside a transaction the failure has aborted it: a query that may read all columns
+    // ("SELECT *"; a '*' anywhere in it) runs inlined there.
+    if (inTransaction() && sql.text().contains(u'*')) return query(sql.inlined(), failure);
     releaseActiveResult();
     const PgBoundCall call(sql);
     for (bool again = false;; again = true) {

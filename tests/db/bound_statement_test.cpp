@@ -95,6 +95,21 @@ TEST_P(BoundStatements, AllColumnsAfterANewColumnIncludeIt) {
     EXPECT_EQ(after->columnCount(), 3);
     EXPECT_EQ(after->text(QStringLiteral("extra")), QStringLiteral("new"));
     EXPECT_EQ(after->text(QStringLiteral("a")), QStringLiteral("1"));
+    after.reset();
+
+    // Another connection adds a column while this one is in a transaction: the statement
+    // still runs, and the transaction goes on.
+    std::unique_ptr<DbConnection> other = connectAgain();
+    ASSERT_TRUE(other && other->execute(QStringLiteral("ALTER TABLE t_wide ADD COLUMN later INTEGER"), nullptr, &failure))
+        << failure.description.toStdString();
+    ASSERT_TRUE(conn->begin(&failure)) << failure.description.toStdString();
+    std::unique_ptr<DbResult> inside = conn->queryBound(all, &failure);
+    ASSERT_TRUE(inside && inside->next()) << failure.description.toStdString();
+    EXPECT_EQ(inside->columnCount(), 4);
+    inside.reset();
+    exec(QStringLiteral("UPDATE t_wide SET a = 2"));
+    EXPECT_TRUE(conn->commit(&failure)) << failure.description.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT a FROM t_wide")), QStringLiteral("2"));
 }
 
 TEST_P(BoundStatements, AFailureInsideATransactionEndsItAsTheInlinedStatementDoes) {
