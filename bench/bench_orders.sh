@@ -60,7 +60,7 @@ serve() {  # server name label gcnt home durability(journal and spool, Y/N each:
 cpu_us() {  # pid...
   local total=0 pid f
   for pid in "$@"; do
-    read -r -a f < "/proc/$pid/stat" 2>/dev/null || continue
+    read -r -a f 2>/dev/null < "/proc/$pid/stat" || continue
     total=$((total + f[13] + f[14]))
   done
   echo $((total * 1000000 / $(getconf CLK_TCK)))
