@@ -2,15 +2,16 @@
 // their literals written in (the yardstick). Per order: the statements an ORDERB request runs
 // when it opens an order (the open-order lookup, the number check, the header, the table's
 // count, the items in one INSERT), in a transaction that is rolled back. The two forms take
-// turns in blocks of orders on one connection. Prints per order the wall time and the CPU
-// time of the database's server process for the connection (PostgreSQL on this machine;
-// read from /proc), and the yardstick / bound ratios.
+// turns in blocks of orders on one connection. Prints per order the wall time, the CPU time
+// of the database's server process for the connection (PostgreSQL on this machine; read from
+// /proc) and this program's own CPU time, and the yardstick / bound ratios.
 //   bench_bound CONNECTION [ORDERS] [ITEMS] [ROUNDS]
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 #include "db/connection.h"
@@ -82,7 +83,7 @@ std::vector<BoundSql> orderStatements(int order, int items, const DbKind& kind) 
 }
 
 struct Totals {
-    double seconds = 0;
+    double seconds = 0, clientSeconds = 0;
     long long ticks = 0;
     int orders = 0, failures = 0;
 };
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
 
     const auto run = [&](bool bound, int from, int count, Totals& totals) {
         const long long ticksBefore = serverTicks(serverPid);
+        const std::clock_t clientBefore = std::clock();
         QElapsedTimer timer;
         timer.start();
         for (int o = from; o < from + count; ++o) {
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
             if (!ok) ++totals.failures;
         }
         totals.seconds += timer.nsecsElapsed() / 1e9;
+        totals.clientSeconds += double(std::clock() - clientBefore) / CLOCKS_PER_SEC;
         totals.ticks += serverTicks(serverPid) - ticksBefore;
         totals.orders += count;
     };
@@ -141,8 +144,9 @@ int main(int argc, char** argv) {
     }
     const double tick = 1e6 / double(sysconf(_SC_CLK_TCK));
     const auto line = [&](const char* name, const Totals& t) {
-        std::printf("%-8s orders=%d items=%d failures=%d  wall %.0f us/order  server cpu %.0f us/order\n", name, t.orders,
-                    items, t.failures, t.seconds * 1e6 / t.orders, serverPid > 0 ? t.ticks * tick / t.orders : -1.0);
+        std::printf("%-8s orders=%d items=%d failures=%d  wall %.0f us/order  server cpu %.0f us/order  client cpu %.0f us/order\n",
+                    name, t.orders, items, t.failures, t.seconds * 1e6 / t.orders,
+                    serverPid > 0 ? t.ticks * tick / t.orders : -1.0, t.clientSeconds * 1e6 / t.orders);
     };
     line("bound", bound);
     line("inlined", inlined);
