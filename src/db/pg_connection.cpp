@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QTimeZone>
 #include <charconv>
 #include <cstring>
@@ -244,32 +245,49 @@ Oid numberLiteralType(const QString& literal) {
 
 }  // namespace
 
-// A statement with values apart as the server's extended protocol takes it: the text with
-// numbered parameters and each value as text. A quoted text goes without a type, so the
-// server gives it the type its place asks for, as it does a quoted literal; NULL is a null
-// without a type; a number keeps the type of its literal.
+// A statement with values apart as the server's extended protocol takes it: each value as
+// text, and the text with numbered parameters when it is prepared. A quoted text goes without
+// a type, so the server gives it the type its place asks for, as it does a quoted literal;
+// NULL is a null without a type; a number keeps the type of its literal.
 struct PgBoundCall {
-    explicit PgBoundCall(const BoundSql& sql) : text(sql.numberedMarks(u"$").toUtf8()) {
+    explicit PgBoundCall(const BoundSql& sql) : sql(sql) {
         const QStringList& literals = sql.values();
         types.reserve(size_t(literals.size()));
-        texts.reserve(size_t(literals.size()));
         values.reserve(size_t(literals.size()));
+        // Every value's UTF-8 text ended by a NUL, one after the other in one buffer.
+        qsizetype size = 0;
+        for (const QString& literal : literals) size += literal.size() * 3 + 1;
+        texts.resize(size);
+        char* const start = texts.data();
+        char* at = start;
+        std::vector<qsizetype> offsets;
+        offsets.reserve(size_t(literals.size()));
+        QStringEncoder utf8(QStringEncoder::Utf8);
         for (const QString& literal : literals) {
             const bool quoted = literal.startsWith(u'\''), null = literal == u"NULL";
             types.push_back(quoted || null ? Oid(0) : numberLiteralType(literal));
-            texts.push_back(quoted ? quotedText(literal).toUtf8() : null ? QByteArray() : literal.toLatin1());
-            values.push_back(null ? nullptr : texts.back().constData());
+            offsets.push_back(null ? -1 : at - start);
+            if (null) continue;
+            const QStringView inner = quoted ? QStringView(literal).sliced(1, literal.size() - 2) : QStringView(literal);
+            at = inner.contains(u'\'') ? utf8.appendToBuffer(at, quotedText(literal)) : utf8.appendToBuffer(at, inner);
+            *at++ = '\0';
         }
-        // One statement per text and parameter types: the same text may carry '5' or 5.
-        key = text;
+        for (const qsizetype offset : offsets) values.push_back(offset < 0 ? nullptr : start + offset);
+        // One statement per text and parameter types: the same text may carry '5' or 5. The
+        // text goes into the key as it is (its numbered form is made only to prepare it).
+        const QString& text = sql.text();
+        key.reserve(text.size() * 2 + 1 + qsizetype(types.size() * sizeof(Oid)));
+        key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         key += '\0';
         key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
     }
     int count() const { return int(values.size()); }
+    QByteArray numberedText() const { return sql.numberedMarks(u"$").toUtf8(); }
 
-    QByteArray text, key;
+    const BoundSql& sql;
+    QByteArray key;
     std::vector<Oid> types;
-    std::vector<QByteArray> texts;
+    QByteArray texts;
     std::vector<const char*> values;
 };
 
@@ -800,7 +818,7 @@ bool PgConnection::prepare(const QByteArray& name, const PgBoundCall& call) {
     bool sent = !guarded || sendCommand("SAVEPOINT tcpsrv_prepare");
     for (const QByteArray& forgotten : statements_.takeForgotten())
         sent = sent && sendCommand("DEALLOCATE " + forgotten);
-    sent = sent && PQsendPrepare(conn_, name.constData(), call.text.constData(), call.count(), call.types.data());
+    sent = sent && PQsendPrepare(conn_, name.constData(), call.numberedText().constData(), call.count(), call.types.data());
     if (guarded) sent = sent && sendCommand("RELEASE SAVEPOINT tcpsrv_prepare");
     Failure refused;
     if (syncPipeline()) readToSync(&refused, nullptr);
