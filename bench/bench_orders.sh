@@ -6,7 +6,8 @@
 # (so with the same journal mode and synchronous setting: WAL, FULL on SQLite). Each server
 # run is made three times: with the order intake journal and the ticket spool, with the
 # journal only, and with both switched off ([JOURNAL] Enabled=N, [SPOOL] Enabled=N, for this
-# measurement only). The last lines give tcpsrv / yardstick.
+# measurement only). Each run also gives the CPU time per order of the server and of the
+# PostgreSQL processes serving it. The last lines give tcpsrv / yardstick.
 #   bench/bench_orders.sh [BUILD_DIR] [TERMINALS] [ORDERS] [ITEMS]
 # TCPSRV=path/to/tcpsrv measures another build of the server; TCPSRV_BEFORE=path/to/tcpsrv adds
 # an older build to the same rounds (the two take turns going first). ROUNDS (default 1): every
@@ -49,9 +50,30 @@ serve() {  # server name label gcnt home durability(journal and spool, Y/N each:
   pid=$!
   for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
   line=$("$bench" "$port" "$terminals" "$orders" "$items" || true)
+  line="$line  $(cpu_per_order "$pid" "$label")"
   printf '%-10s %-6s journal=%s spool=%s  %s\n' "$label" "$name" "$journal" "$spool" "$line"
   echo "$label $name journal=$journal,spool=$spool $line" >> "$results"
   kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+
+# CPU time of processes in microseconds (user and system, from /proc).
+cpu_us() {  # pid...
+  local total=0 pid f
+  for pid in "$@"; do
+    read -r -a f 2>/dev/null < "/proc/$pid/stat" || continue
+    total=$((total + f[13] + f[14]))
+  done
+  echo $((total * 1000000 / $(getconf CLK_TCK)))
+}
+
+# The CPU time per order of the server and, on PostgreSQL, of the database server processes
+# serving its connections: a figure the machine's other load changes far less than the rates.
+cpu_per_order() {  # pid label
+  local count=$((terminals * orders)) db=0
+  if [ "$2" = postgresql ]; then
+    db=$(cpu_us $("${pg[@]}" -d postgres -At -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'tcpsrv' AND datname = 'tcpsrv_bench_orders'"))
+  fi
+  echo "cpu/order tcpsrv=$(($(cpu_us "$1") / count))us db=$((db / count))us"
 }
 
 direct() {  # label connection
@@ -101,17 +123,22 @@ done
 # tcpsrv / yardstick, per database, build and durability setting (medians over the rounds).
 python3 - "$results" <<'PY'
 import re, statistics, sys
-runs = {}
+runs, cpus = {}, {}
 for line in open(sys.argv[1]):
     label, name, mode, rest = line.split(' ', 3)
     m = re.search(r'(?:orders/s|tx/s)=([\d.]+)', rest)
     runs.setdefault((label, name, mode), []).append(float(m.group(1)) if m else 0.0)
+    c = re.search(r'tcpsrv=(\d+)us db=(\d+)us', rest)
+    if c: cpus.setdefault((label, name, mode), []).append((int(c.group(1)), int(c.group(2))))
 rates = {key: statistics.median(values) for key, values in runs.items()}
 for (label, name, mode), rate in rates.items():
     yard = rates.get((label, 'direct', '-'))
     if name == 'direct' or not yard: continue
     n = len(runs[(label, name, mode)])
+    cpu = cpus.get((label, name, mode), [])
+    cpu = (f'  cpu/order tcpsrv {statistics.median(t for t, _ in cpu)}us'
+           + (f' db {statistics.median(d for _, d in cpu)}us' if label == 'postgresql' else '')) if cpu else ''
     print(f'{label:10s} {name:6s} {mode:18s} tcpsrv {rate:.0f} orders/s / direct {yard:.0f} tx/s = ratio {rate / yard:.2f}'
-          + (f'  (medians of {n})' if n > 1 else ''))
+          + cpu + (f'  (medians of {n})' if n > 1 else ''))
 PY
 rm -f "$results"

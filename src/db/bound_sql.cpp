@@ -24,6 +24,10 @@ bool isPlainLiteral(QStringView literal) {
     return digits > 0 && points <= 1;
 }
 
+QString quotedText(const QString& literal) {
+    return literal.sliced(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
 BoundSql& BoundSql::bind(const QString& literal) {
     if (!isPlainLiteral(literal)) return append(literal);
     marks_.push_back(text_.size());
@@ -32,20 +36,32 @@ BoundSql& BoundSql::bind(const QString& literal) {
     return *this;
 }
 
-QString BoundSql::inlined() const {
+template <typename WriteValue>
+QString BoundSql::replaceMarks(qsizetype extraSize, WriteValue writeValue) const {
     if (marks_.empty()) return text_;
     QString out;
-    qsizetype size = text_.size();
-    for (const QString& value : values_) size += value.size();
-    out.reserve(size);
+    out.reserve(text_.size() + extraSize);
     qsizetype from = 0;
     for (std::size_t i = 0; i < marks_.size(); ++i) {
         out.append(QStringView(text_).mid(from, marks_[i] - from));
-        out += values_[qsizetype(i)];
+        writeValue(out, qsizetype(i));
         from = marks_[i] + 1;
     }
     out.append(QStringView(text_).mid(from));
     return out;
+}
+
+QString BoundSql::inlined() const {
+    qsizetype size = 0;
+    for (const QString& value : values_) size += value.size();
+    return replaceMarks(size, [this](QString& out, qsizetype i) { out += values_[i]; });
+}
+
+QString BoundSql::numberedMarks(QStringView prefix) const {
+    return replaceMarks(values_.size() * (prefix.size() + 2), [prefix](QString& out, qsizetype i) {
+        out += prefix;
+        out += QString::number(i + 1);
+    });
 }
 
 }  // namespace tcpsrv

@@ -27,8 +27,15 @@ public:
     const QStringList& values() const { return values_; }
     // The statement with every value's literal in place of its mark.
     QString inlined() const;
+    // The text with every value's mark written as `prefix` and the value's number from 1
+    // ("$1", "$2", ...), for a backend whose parameters are numbered.
+    QString numberedMarks(QStringView prefix) const;
 
 private:
+    // The text with each mark replaced by what `writeValue(out, i)` appends for value i.
+    template <typename WriteValue>
+    QString replaceMarks(qsizetype extraSize, WriteValue writeValue) const;
+
     QString text_;
     QStringList values_;
     std::vector<qsizetype> marks_;  // where each value's "?" stands in text_
@@ -37,5 +44,7 @@ private:
 // Whether `literal` is a value a statement may carry apart from its text: a quoted text, a
 // decimal number or NULL.
 bool isPlainLiteral(QStringView literal);
+// The text a quoted plain literal stands for: without its quotes, every doubled quote single.
+QString quotedText(const QString& literal);
 
 }  // namespace tcpsrv

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QTimeZone>
 #include <charconv>
 #include <cstring>
@@ -232,7 +233,63 @@ bool splitCopyRow(char* line, int length, std::vector<CopyField>& fields) {
     return at == end;
 }
 
+// The type the server gives a number literal: int4 when the value fits, else int8 when it
+// fits, else numeric; a number with a point is numeric.
+Oid numberLiteralType(const QString& literal) {
+    if (literal.contains(u'.')) return kNumeric;
+    bool whole = false;
+    const qlonglong value = literal.toLongLong(&whole);
+    if (!whole) return kNumeric;
+    return value == qint32(value) ? kInt4 : kInt8;
+}
+
 }  // namespace
+
+// A statement with values apart as the server's extended protocol takes it: each value as
+// text, and the text with numbered parameters when it is prepared. A quoted text goes without
+// a type, so the server gives it the type its place asks for, as it does a quoted literal;
+// NULL is a null without a type; a number keeps the type of its literal.
+struct PgBoundCall {
+    explicit PgBoundCall(const BoundSql& sql) : sql(sql) {
+        const QStringList& literals = sql.values();
+        types.reserve(size_t(literals.size()));
+        values.reserve(size_t(literals.size()));
+        // Every value's UTF-8 text ended by a NUL, one after the other in one buffer.
+        qsizetype size = 0;
+        for (const QString& literal : literals) size += literal.size() * 3 + 1;
+        texts.resize(size);
+        char* const start = texts.data();
+        char* at = start;
+        std::vector<qsizetype> offsets;
+        offsets.reserve(size_t(literals.size()));
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        for (const QString& literal : literals) {
+            const bool quoted = literal.startsWith(u'\''), null = literal == u"NULL";
+            types.push_back(quoted || null ? Oid(0) : numberLiteralType(literal));
+            offsets.push_back(null ? -1 : at - start);
+            if (null) continue;
+            const QStringView inner = quoted ? QStringView(literal).sliced(1, literal.size() - 2) : QStringView(literal);
+            at = inner.contains(u'\'') ? utf8.appendToBuffer(at, quotedText(literal)) : utf8.appendToBuffer(at, inner);
+            *at++ = '\0';
+        }
+        for (const qsizetype offset : offsets) values.push_back(offset < 0 ? nullptr : start + offset);
+        // One statement per text and parameter types: the same text may carry '5' or 5. The
+        // text goes into the key as it is (its numbered form is made only to prepare it).
+        const QString& text = sql.text();
+        key.reserve(text.size() * 2 + 1 + qsizetype(types.size() * sizeof(Oid)));
+        key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        key += '\0';
+        key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    }
+    int count() const { return int(values.size()); }
+    QByteArray numberedText() const { return sql.numberedMarks(u"$").toUtf8(); }
+
+    const BoundSql& sql;
+    QByteArray key;
+    std::vector<Oid> types;
+    QByteArray texts;
+    std::vector<const char*> values;
+};
 
 class PgResult final : public DbResult {
 public:
@@ -594,6 +651,10 @@ std::unique_ptr<PgResult> PgConnection::queryRows(const QString& sql, Failure* f
         setFailure(failure, lastError());
         return nullptr;
     }
+    return readRows(failure, nullptr);
+}
+
+std::unique_ptr<PgResult> PgConnection::readRows(Failure* failure, QByteArray* sqlState) {
     PQsetSingleRowMode(conn_);
     PGresult* first = PQgetResult(conn_);
     const ExecStatusType status = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
@@ -603,6 +664,7 @@ std::unique_ptr<PgResult> PgConnection::queryRows(const QString& sql, Failure* f
                       : status == PGRES_COMMAND_OK ? noResultSetFailure()
                       : first                     ? dbFailure(resultError(first))
                                                   : lastError();
+    if (sqlState && first) *sqlState = PQresultErrorField(first, PG_DIAG_SQLSTATE);
     // Whatever the outcome, read the statement text to its end so the connection is free.
     std::unique_ptr<PgResult> empty;
     if (status == PGRES_TUPLES_OK) {
@@ -665,10 +727,14 @@ PGresult* PgConnection::describe(const QByteArray& sql) {
 
 bool PgConnection::execute(const QString& sql, qint64* rowsAffected, Failure* failure) {
     releaseActiveResult();
-    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    return finishCommand(PQexec(conn_, sql.toUtf8().constData()), rowsAffected, failure, nullptr);
+}
+
+bool PgConnection::finishCommand(PGresult* r, qint64* rowsAffected, Failure* failure, QByteArray* sqlState) {
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         setFailure(failure, r ? dbFailure(resultError(r)) : lastError());
+        if (sqlState && r) *sqlState = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         PQclear(r);
         return false;
     }
@@ -682,6 +748,95 @@ bool PgConnection::execute(const QString& sql, qint64* rowsAffected, Failure* fa
 
 bool PgConnection::command(const char* sql, Failure* failure) {
     return execute(QString::fromLatin1(sql), nullptr, failure);
+}
+
+bool PgConnection::sendCommand(const QByteArray& sql) {
+    return PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
+
+std::unique_ptr<DbResult> PgConnection::queryBound(const BoundSql& sql, Failure* failure) {
+    if (sql.values().isEmpty()) return query(sql.text(), failure);
+    // A prepared query whose table has other columns now fails, and is prepared again, but
+    // inside a transaction the failure has aborted it: a query that may read all columns
+    // ("SELECT *"; a '*' anywhere in it) runs inlined there.
+    if (inTransaction() && sql.text().contains(u'*')) return query(sql.inlined(), failure);
+    releaseActiveResult();
+    const PgBoundCall call(sql);
+    for (bool again = false;; again = true) {
+        const QByteArray name = preparedName(call);
+        if (name.isEmpty()) return query(sql.inlined(), failure);
+        if (!PQsendQueryPrepared(conn_, name.constData(), call.count(), call.values.data(), nullptr, nullptr, 0)) {
+            setFailure(failure, lastError());
+            return nullptr;
+        }
+        Failure f;
+        QByteArray sqlState;
+        std::unique_ptr<PgResult> rows = readRows(&f, &sqlState);
+        if (!f.isSet() || again || !forgetStale(call, sqlState)) {
+            if (f.isSet()) setFailure(failure, f);
+            return rows;
+        }
+    }
+}
+
+bool PgConnection::executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) {
+    if (sql.values().isEmpty()) return execute(sql.text(), rowsAffected, failure);
+    releaseActiveResult();
+    const PgBoundCall call(sql);
+    for (bool again = false;; again = true) {
+        const QByteArray name = preparedName(call);
+        if (name.isEmpty()) return execute(sql.inlined(), rowsAffected, failure);
+        Failure f;
+        QByteArray sqlState;
+        PGresult* r = PQexecPrepared(conn_, name.constData(), call.count(), call.values.data(), nullptr, nullptr, 0);
+        if (finishCommand(r, rowsAffected, &f, &sqlState)) return true;
+        if (again || !forgetStale(call, sqlState)) {
+            setFailure(failure, f);
+            return false;
+        }
+    }
+}
+
+QByteArray PgConnection::preparedName(const PgBoundCall& call) {
+    QByteArray name = statements_.find(call.key);
+    if (!name.isEmpty()) return name;
+    // In a failed transaction the inlined statement fails as every statement there does.
+    if (transactionFailed()) return QByteArray();
+    name = statements_.newName();
+    if (!prepare(name, call)) return QByteArray();
+    statements_.keep(call.key, name);
+    return name;
+}
+
+// The statements the cache forgot are deallocated on the way, in the same round trip. Inside
+// a transaction it all runs under a savepoint: when the server refuses, the transaction is
+// left as it was and the statement, run inlined, fails or succeeds as it always did (several
+// statements in one text, a value whose type nothing around it tells).
+bool PgConnection::prepare(const QByteArray& name, const PgBoundCall& call) {
+    const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (!PQenterPipelineMode(conn_)) return false;
+    bool sent = !guarded || sendCommand("SAVEPOINT tcpsrv_prepare");
+    for (const QByteArray& forgotten : statements_.takeForgotten())
+        sent = sent && sendCommand("DEALLOCATE " + forgotten);
+    sent = sent && PQsendPrepare(conn_, name.constData(), call.numberedText().constData(), call.count(), call.types.data());
+    if (guarded) sent = sent && sendCommand("RELEASE SAVEPOINT tcpsrv_prepare");
+    Failure refused;
+    if (syncPipeline()) readToSync(&refused, nullptr);
+    settlePipeline();
+    const bool prepared = sent && !refused.isSet();
+    if (!prepared && guarded && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        command("ROLLBACK TO SAVEPOINT tcpsrv_prepare; RELEASE SAVEPOINT tcpsrv_prepare", nullptr);
+    return prepared;
+}
+
+bool PgConnection::forgetStale(const PgBoundCall& call, const QByteArray& sqlState) {
+    // 0A000: a table the statement reads has other columns now ("cached plan must not change
+    // result type"); 26000: the statement is gone (a client's DEALLOCATE ALL).
+    const bool changed = sqlState == "0A000", lost = sqlState == "26000";
+    if (!changed && !lost) return false;
+    statements_.remove(call.key, changed);
+    // A failure inside a transaction aborted it: the statement can only fail there now.
+    return PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 
 bool PgConnection::begin(Failure* failure) {

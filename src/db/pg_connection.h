@@ -2,6 +2,7 @@
 #include <QSet>
 #include <memory>
 #include "db/connection.h"
+#include "db/pg_statement_cache.h"
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
@@ -9,9 +10,11 @@ typedef struct pg_result PGresult;
 namespace tcpsrv {
 
 class PgResult;
+struct PgBoundCall;
 
 // A PostgreSQL server through libpq. Rows of a query arrive one at a time (single-row mode);
-// a large query outside a transaction is read as a COPY of its rows.
+// a large query outside a transaction is read as a COPY of its rows. A statement whose values
+// travel apart from its text is prepared once per connection and run with each set of values.
 class PgConnection final : public DbConnection {
 public:
     // Connects with the Data Source (host), Port, Initial Catalog, User ID and Password
@@ -26,6 +29,8 @@ public:
     std::unique_ptr<DbResult> query(const QString& sql, Failure* failure) override;
     std::unique_ptr<DbResult> queryLarge(const QString& sql, Failure* failure) override;
     bool execute(const QString& sql, qint64* rowsAffected, Failure* failure) override;
+    std::unique_ptr<DbResult> queryBound(const BoundSql& sql, Failure* failure) override;
+    bool executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) override;
     bool begin(Failure* failure) override;
     bool commit(Failure* failure) override;
     bool rollback(Failure* failure) override;
@@ -42,6 +47,17 @@ private:
     // remaining rows into memory.
     void releaseActiveResult();
     std::unique_ptr<PgResult> queryRows(const QString& sql, Failure* failure);
+    // The rows of the statement just sent; `sqlState` gets the code of its failure.
+    std::unique_ptr<PgResult> readRows(Failure* failure, QByteArray* sqlState);
+    // The outcome of a statement run to its end (the result is cleared).
+    bool finishCommand(PGresult* r, qint64* rowsAffected, Failure* failure, QByteArray* sqlState);
+    // The name of the statement prepared for `call`, prepared now when needed; empty when the
+    // server refuses to prepare the text (inlined it gives the statement's own outcome).
+    QByteArray preparedName(const PgBoundCall& call);
+    bool prepare(const QByteArray& name, const PgBoundCall& call);
+    // After `call`'s prepared statement failed with `sqlState`: forgets the statement when it
+    // was at fault itself, and tells whether running it again, prepared anew, may succeed.
+    bool forgetStale(const PgBoundCall& call, const QByteArray& sqlState);
     // A large query that gave few rows is read row by row the next time (one round trip
     // instead of a describe and a COPY).
     void rememberFewRows(const QByteArray& sql);
@@ -56,6 +72,8 @@ private:
     // Reads whatever the pipeline still owes and leaves pipeline mode.
     void settlePipeline();
     bool command(const char* sql, Failure* failure);
+    // Sends a statement without values in pipeline mode.
+    bool sendCommand(const QByteArray& sql);
     Failure lastError() const;
 
     PGconn* conn_;
@@ -64,6 +82,7 @@ private:
     bool inTransaction_ = false;
     int syncsOwed_ = 0;  // pipeline units sent whose results have not been read
     QSet<QByteArray> fewRows_;  // large queries that gave few rows the last time
+    PgStatementCache statements_;
 };
 
 }  // namespace tcpsrv

@@ -297,7 +297,7 @@ bool bindLiterals(sqlite3_stmt* stmt, const QStringList& values, Failure* failur
         const int at = int(i) + 1;
         int rc;
         if (literal.startsWith(u'\'')) {
-            const QByteArray text = literal.sliced(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")).toUtf8();
+            const QByteArray text = quotedText(literal).toUtf8();
             rc = sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         } else if (literal == u"NULL") {
             rc = sqlite3_bind_null(stmt, at);

@@ -27,12 +27,14 @@ TEST(BoundSql, PlainLiteralsGoApartAndEverythingElseStaysInTheText) {
     }
 }
 
-TEST(BoundSql, InlinedPutsEachLiteralAtItsOwnMark) {
+TEST(BoundSql, InlinedAndNumberedMarksTakeOnlyTheValuesOwnMarks) {
     // A "?" the text itself holds (inside a quoted pattern) is not a value's mark.
     BoundSql sql(QStringLiteral("UPDATE t SET a = "));
     sql.bind(QStringLiteral("'?'")).append(u" WHERE b LIKE '%?%' AND c = ").bind(QStringLiteral("7")).append(u" AND d = ");
     sql.bind(QStringLiteral("now()"));
     EXPECT_EQ(sql.text(), QStringLiteral("UPDATE t SET a = ? WHERE b LIKE '%?%' AND c = ? AND d = now()"));
     EXPECT_EQ(sql.inlined(), QStringLiteral("UPDATE t SET a = '?' WHERE b LIKE '%?%' AND c = 7 AND d = now()"));
+    EXPECT_EQ(sql.numberedMarks(u"$"), QStringLiteral("UPDATE t SET a = $1 WHERE b LIKE '%?%' AND c = $2 AND d = now()"));
     EXPECT_EQ(BoundSql(QStringLiteral("SELECT 1")).inlined(), QStringLiteral("SELECT 1"));
+    EXPECT_EQ(BoundSql(QStringLiteral("SELECT 1")).numberedMarks(u"$"), QStringLiteral("SELECT 1"));
 }
