@@ -71,7 +71,7 @@ cpu_us() {  # pid...
 cpu_per_order() {  # pid label
   local count=$((terminals * orders)) db=0
   if [ "$2" = postgresql ]; then
-    db=$(cpu_us $("${pg[@]}" -d postgres -At -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'tcpsrv' AND datname = 'tcpsrv_bench_orders'"))
+    db=$(cpu_us $("${pg[@]}" -d postgres -At -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'tcpsrv' AND datname = '$served_db'"))
   fi
   echo "cpu/order tcpsrv=$(($(cpu_us "$1") / count))us db=$((db / count))us"
 }
@@ -93,14 +93,17 @@ serve_sqlite() {  # server name durability
 if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
   export PGPASSWORD=$TCPSRV_TEST_PG_PASSWORD
   pg=(psql -q -h "$TCPSRV_TEST_PG_HOST" -p "$TCPSRV_TEST_PG_PORT" -U "$TCPSRV_TEST_PG_USER")
+  # Databases of this run alone: two runs at once on one server must not share them.
+  served_db=tcpsrv_bench_orders_$$
+  direct_db=tcpsrv_bench_orders_direct_$$
   createdb() { "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $1 WITH (FORCE)" -c "CREATE DATABASE $1" 2>/dev/null
     "${pg[@]}" -d $1 -f "$here/db/postgresql/schema.sql" -f "$here/db/demo_data.sql" -f "$here/db/postgresql/demo_data.sql" >/dev/null; }
   pgstring() { echo "Provider=PostgreSQL;Data Source=$TCPSRV_TEST_PG_HOST;Port=$TCPSRV_TEST_PG_PORT;Initial Catalog=$1;User ID=$TCPSRV_TEST_PG_USER;Password=$TCPSRV_TEST_PG_PASSWORD"; }
   serve_postgresql() {  # server name durability
     local home
-    createdb tcpsrv_bench_orders
+    createdb "$served_db"
     home=$(mktemp -d)
-    serve "$1" "$2" postgresql "$(pgstring tcpsrv_bench_orders)" "$home" "$3"
+    serve "$1" "$2" postgresql "$(pgstring "$served_db")" "$home" "$3"
     rm -rf "$home"
   }
 fi
@@ -114,9 +117,9 @@ for round in $(seq 1 "$rounds"); do
 
   if [ -n "${TCPSRV_TEST_PG_HOST:-}" ]; then
     for durability in YY YN NN; do each_server "$round" serve_postgresql "$durability"; done
-    createdb tcpsrv_bench_orders_direct
-    direct postgresql "$(pgstring tcpsrv_bench_orders_direct)"
-    for db in tcpsrv_bench_orders tcpsrv_bench_orders_direct; do "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)"; done
+    createdb "$direct_db"
+    direct postgresql "$(pgstring "$direct_db")"
+    for db in "$served_db" "$direct_db"; do "${pg[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)"; done
   fi
 done
 
