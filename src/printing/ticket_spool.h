@@ -48,7 +48,9 @@ public:
     // written: the ticket is then delivered from memory only.
     bool add(SpooledTicket& ticket);
     // The same in two steps, so that many tickets share one sync (group commit): stage()
-    // appends the ticket, commit() makes every ticket staged so far durable.
+    // appends the ticket, commit() makes every ticket staged so far durable. A staged ticket
+    // that reached the disk before a crash is found at the next start like any other (the
+    // ticket of a request still open in the intake journal is dropped there).
     bool stage(SpooledTicket& ticket);
     void commit();
     // Records a ticket whose state changed (delivered, moved to another destination), durably.
@@ -60,7 +62,8 @@ public:
     std::vector<SpooledTicket> load();
 
 private:
-    bool append(const SpooledTicket& ticket, quint64* seq);  // mutex_ held
+    // Appends the ticket's record and keeps it as the ticket's last.
+    bool append(const SpooledTicket& ticket, quint64* seq);
     void compactLocked();
     void logFailure() const;  // the log's last failure, and whether the spool is off now
 
