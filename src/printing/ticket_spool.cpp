@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QtEndian>
+#include <cstring>
 #include <zlib.h>
 #include "core/file_utils.h"
 #include "core/logs.h"
@@ -158,34 +160,23 @@ constexpr int kRecordCheck = 4;  // CRC-32 of head and body
 constexpr qint64 kTruncateBytes = 256 * 1024;
 constexpr qint64 kRewriteBytes = 8 * 1024 * 1024;
 
-void appendBigEndian(QByteArray& out, quint64 value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.append(char((value >> (8 * i)) & 0xFF));
-}
-
-quint64 readBigEndian(const char* in, int bytes) {
-    quint64 value = 0;
-    for (int i = 0; i < bytes; ++i) value = (value << 8) | quint8(in[i]);
-    return value;
-}
-
 quint32 checksumOf(QByteArrayView bytes) {
     return quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
 }
 
 QByteArray record(char type, QByteArrayView body) {
-    QByteArray out;
-    out.reserve(kRecordHead + body.size() + kRecordCheck);
-    out.append(type);
-    appendBigEndian(out, quint64(body.size()), 4);
-    out.append(body);
-    appendBigEndian(out, checksumOf(out), kRecordCheck);
+    QByteArray out(kRecordHead + body.size() + kRecordCheck, Qt::Uninitialized);
+    out[0] = type;
+    qToBigEndian(quint32(body.size()), out.data() + 1);
+    std::memcpy(out.data() + kRecordHead, body.data(), size_t(body.size()));
+    qToBigEndian(checksumOf(QByteArrayView(out).first(kRecordHead + body.size())), out.data() + kRecordHead + body.size());
     return out;
 }
 
 QByteArray removalRecord(quint64 id) {
-    QByteArray body;
-    appendBigEndian(body, id, 8);
-    return record(kRemovalRecord, body);
+    char body[8];
+    qToBigEndian(id, body);
+    return record(kRemovalRecord, QByteArrayView(body, sizeof body));
 }
 
 // What a spool folder holds: the log's tickets (a later record of a ticket replaces the
@@ -202,15 +193,14 @@ void readLog(const QByteArray& log, SpoolReading* r) {
     qsizetype pos = 0;
     while (log.size() - pos >= kRecordHead) {
         const char* head = log.constData() + pos;
-        const qsizetype length = qsizetype(readBigEndian(head + 1, 4));
+        const qsizetype length = qsizetype(qFromBigEndian<quint32>(head + 1));
         const qsizetype end = pos + kRecordHead + length + kRecordCheck;
         // A record cut short at the end was being written when the last run ended: it was
         // never made durable, so its ticket was never queued.
         if (end > log.size()) return;
         const QByteArrayView whole(head, end - pos);
         const QByteArrayView body = whole.sliced(kRecordHead, length);
-        bool good = readBigEndian(head + kRecordHead + length, kRecordCheck) ==
-                    checksumOf(whole.first(kRecordHead + length));
+        bool good = qFromBigEndian<quint32>(head + kRecordHead + length) == checksumOf(whole.first(kRecordHead + length));
         if (good && head[0] == kTicketRecord) {
             SpooledTicket ticket;
             good = parseTicketPayload(body.toByteArray(), &ticket);
@@ -219,7 +209,7 @@ void readLog(const QByteArray& log, SpoolReading* r) {
                 r->tickets[ticket.id] = std::move(ticket);
             }
         } else if (good && head[0] == kRemovalRecord && length == 8) {
-            const quint64 id = readBigEndian(body.data(), 8);
+            const quint64 id = qFromBigEndian<quint64>(body.data());
             r->tickets.erase(id);
             r->records.erase(id);
         } else {
@@ -274,8 +264,9 @@ bool TicketSpool::open(const QString& folder, Failure* failure) {
     SpoolReading r = readSpool(folder);
     const QString logPath = dir.filePath(kLogName);
     if (!r.damagedTail.isEmpty()) {
-        QFile aside(logPath + QStringLiteral(".bad"));
-        if (aside.open(QIODevice::Append)) aside.write(r.damagedTail);
+        const QString asidePath = logPath + QStringLiteral(".bad");
+        QFile aside(asidePath);
+        if (createOwnerOnlyFile(asidePath) && aside.open(QIODevice::Append)) aside.write(r.damagedTail);
         ErrLog(kProcedure, Failure{1, QStringLiteral("damaged spool records set aside: %1 bytes of %2 in %2.bad")
                                           .arg(r.damagedTail.size())
                                           .arg(kLogName)});
@@ -286,18 +277,14 @@ bool TicketSpool::open(const QString& folder, Failure* failure) {
     }
     live_ = std::move(r.records);
     liveBytes_ = 0;
-    QByteArray contents;
-    for (const auto& [id, bytes] : live_) {
-        contents += bytes;
-        liveBytes_ += bytes.size();
-    }
+    for (const auto& [id, bytes] : live_) liveBytes_ += bytes.size();
     left_.clear();
     nextId_ = 1;
     for (auto& [id, ticket] : r.tickets) {
         nextId_ = id + 1;
         left_.push_back(std::move(ticket));
     }
-    if (!log_.reset(logPath, contents)) {
+    if (!log_.reset(logPath, liveRecordsLocked())) {
         *failure = log_.failure();
         folder_.clear();
         return false;
@@ -321,28 +308,30 @@ bool TicketSpool::append(const SpooledTicket& ticket, quint64* seq) {
     return true;
 }
 
+bool TicketSpool::takeId(SpooledTicket& ticket) {
+    std::lock_guard lock(mutex_);
+    if (folder_.isEmpty() || !log_.isOpen()) return false;
+    ticket.id = nextId_++;
+    return true;
+}
+
+QByteArray TicketSpool::liveRecordsLocked() const {
+    QByteArray contents;
+    contents.reserve(liveBytes_);
+    for (const auto& [id, bytes] : live_) contents += bytes;
+    return contents;
+}
+
 bool TicketSpool::stage(SpooledTicket& ticket) {
-    {
-        std::lock_guard lock(mutex_);
-        if (folder_.isEmpty() || !log_.isOpen()) return false;
-        ticket.id = nextId_++;
-    }
     quint64 seq = 0;
-    return append(ticket, &seq);
+    return takeId(ticket) && append(ticket, &seq);
 }
 
 void TicketSpool::commit() {
     if (log_.isOpen() && !log_.sync()) logFailure();
 }
 
-bool TicketSpool::add(SpooledTicket& ticket) {
-    {
-        std::lock_guard lock(mutex_);
-        if (folder_.isEmpty() || !log_.isOpen()) return false;
-        ticket.id = nextId_++;
-    }
-    return update(ticket);
-}
+bool TicketSpool::add(SpooledTicket& ticket) { return takeId(ticket) && update(ticket); }
 
 bool TicketSpool::update(const SpooledTicket& ticket) {
     quint64 seq = 0;
@@ -373,10 +362,7 @@ void TicketSpool::compactLocked() {
         // Not synced either: the records it drops are of tickets that are gone.
         done = log_.truncate(false);
     } else if (size > kRewriteBytes && liveBytes_ < size / 2) {
-        QByteArray contents;
-        contents.reserve(liveBytes_);
-        for (const auto& [id, bytes] : live_) contents += bytes;
-        done = log_.reset(log_.path(), contents);
+        done = log_.reset(log_.path(), liveRecordsLocked());
     }
     if (!done) logFailure();
 }

@@ -62,9 +62,12 @@ public:
     std::vector<SpooledTicket> load();
 
 private:
+    // Gives the ticket the next id; false when the spool is not open.
+    bool takeId(SpooledTicket& ticket);
     // Appends the ticket's record and keeps it as the ticket's last.
     bool append(const SpooledTicket& ticket, quint64* seq);
     void compactLocked();
+    QByteArray liveRecordsLocked() const;  // every waiting ticket's last record, in id order
     void logFailure() const;  // the log's last failure, and whether the spool is off now
 
     std::mutex mutex_;
