@@ -1,5 +1,7 @@
 #include "db/bound_sql.h"
 
+#include "db/quoting.h"
+
 namespace tcpsrv {
 
 bool isPlainLiteral(QStringView literal) {
@@ -28,10 +30,41 @@ QString quotedText(const QString& literal) {
     return literal.sliced(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
-BoundSql& BoundSql::bind(const QString& literal) {
-    if (!isPlainLiteral(literal)) return append(literal);
+bool wholeNumberLiteral(const QString& literal, qint64* value) {
+    bool whole = false;
+    *value = literal.contains(u'.') ? 0 : literal.toLongLong(&whole);
+    return whole;
+}
+
+SqlValue SqlValue::fromLiteral(const QString& literal) {
+    if (!isPlainLiteral(literal)) return SqlValue{Type::Sql, literal};
+    if (literal.front() == u'\'') return SqlValue{Type::Text, quotedText(literal)};
+    if (literal == u"NULL") return SqlValue{};
+    qint64 integer = 0;
+    if (wholeNumberLiteral(literal, &integer)) return SqlValue{Type::Integer, literal, integer};
+    return SqlValue{Type::Number, literal};
+}
+
+SqlValue SqlValue::fromText(const QString& text) {
+    const QStringView body = withoutBlanks(text);
+    return SqlValue{Type::Text, body.size() == text.size() ? text : body.toString()};
+}
+
+QString SqlValue::literal() const {
+    switch (type) {
+    case Type::Text: return quoted(text);
+    case Type::Integer: return text.isEmpty() ? QString::number(integer) : text;
+    case Type::Null: return QStringLiteral("NULL");
+    case Type::Number:
+    case Type::Sql: break;
+    }
+    return text;
+}
+
+BoundSql& BoundSql::bind(SqlValue value) {
+    if (value.type == SqlValue::Type::Sql) return append(value.text);
     marks_.push_back(text_.size());
-    values_.append(literal);
+    values_.push_back(std::move(value));
     text_ += u'?';
     return *this;
 }
@@ -53,12 +86,12 @@ QString BoundSql::replaceMarks(qsizetype extraSize, WriteValue writeValue) const
 
 QString BoundSql::inlined() const {
     qsizetype size = 0;
-    for (const QString& value : values_) size += value.size();
-    return replaceMarks(size, [this](QString& out, qsizetype i) { out += values_[i]; });
+    for (const SqlValue& value : values_) size += value.text.size() + 2;
+    return replaceMarks(size, [this](QString& out, qsizetype i) { out += values_[size_t(i)].literal(); });
 }
 
 QString BoundSql::numberedMarks(QStringView prefix) const {
-    return replaceMarks(values_.size() * (prefix.size() + 2), [prefix](QString& out, qsizetype i) {
+    return replaceMarks(qsizetype(values_.size()) * (prefix.size() + 2), [prefix](QString& out, qsizetype i) {
         out += prefix;
         out += QString::number(i + 1);
     });

@@ -235,41 +235,41 @@ bool splitCopyRow(char* line, int length, std::vector<CopyField>& fields) {
 
 // The type the server gives a number literal: int4 when the value fits, else int8 when it
 // fits, else numeric; a number with a point is numeric.
-Oid numberLiteralType(const QString& literal) {
-    if (literal.contains(u'.')) return kNumeric;
-    bool whole = false;
-    const qlonglong value = literal.toLongLong(&whole);
-    if (!whole) return kNumeric;
-    return value == qint32(value) ? kInt4 : kInt8;
+Oid numberType(const SqlValue& value) {
+    if (value.type != SqlValue::Type::Integer) return kNumeric;
+    return value.integer == qint32(value.integer) ? kInt4 : kInt8;
 }
 
 }  // namespace
 
 // A statement with values apart as the server's extended protocol takes it: each value as
-// text, and the text with numbered parameters when it is prepared. A quoted text goes without
+// text, and the text with numbered parameters when it is prepared. A text goes without
 // a type, so the server gives it the type its place asks for, as it does a quoted literal;
 // NULL is a null without a type; a number keeps the type of its literal.
 struct PgBoundCall {
     explicit PgBoundCall(const BoundSql& sql) : sql(sql) {
-        const QStringList& literals = sql.values();
-        types.reserve(size_t(literals.size()));
-        values.reserve(size_t(literals.size()));
+        const std::vector<SqlValue>& sqlValues = sql.values();
+        types.reserve(sqlValues.size());
+        values.reserve(sqlValues.size());
         // Every value's UTF-8 text ended by a NUL, one after the other in one buffer.
         qsizetype size = 0;
-        for (const QString& literal : literals) size += literal.size() * 3 + 1;
+        for (const SqlValue& value : sqlValues) {
+            const bool digitsOnly = value.type == SqlValue::Type::Integer && value.text.isEmpty();
+            size += (digitsOnly ? 20 : value.text.size()) * 3 + 1;
+        }
         texts.resize(size);
         char* const start = texts.data();
         char* at = start;
         std::vector<qsizetype> offsets;
-        offsets.reserve(size_t(literals.size()));
+        offsets.reserve(sqlValues.size());
         QStringEncoder utf8(QStringEncoder::Utf8);
-        for (const QString& literal : literals) {
-            const bool quoted = literal.startsWith(u'\''), null = literal == u"NULL";
-            types.push_back(quoted || null ? Oid(0) : numberLiteralType(literal));
+        for (const SqlValue& value : sqlValues) {
+            const bool text = value.type == SqlValue::Type::Text;
+            const bool null = value.type == SqlValue::Type::Null || value.type == SqlValue::Type::Sql;
+            types.push_back(text || null ? Oid(0) : numberType(value));
             offsets.push_back(null ? -1 : at - start);
             if (null) continue;
-            const QStringView inner = quoted ? QStringView(literal).sliced(1, literal.size() - 2) : QStringView(literal);
-            at = inner.contains(u'\'') ? utf8.appendToBuffer(at, quotedText(literal)) : utf8.appendToBuffer(at, inner);
+            at = utf8.appendToBuffer(at, text ? value.text : value.literal());
             *at++ = '\0';
         }
         for (const qsizetype offset : offsets) values.push_back(offset < 0 ? nullptr : start + offset);
@@ -755,7 +755,7 @@ bool PgConnection::sendCommand(const QByteArray& sql) {
 }
 
 std::unique_ptr<DbResult> PgConnection::queryBound(const BoundSql& sql, Failure* failure) {
-    if (sql.values().isEmpty()) return query(sql.text(), failure);
+    if (sql.values().empty()) return query(sql.text(), failure);
     // A prepared query whose table has other columns now fails, and is prepared again, but
     // inside a transaction the failure has aborted it: a query that may read all columns
     // ("SELECT *"; a '*' anywhere in it) runs inlined there.
@@ -780,7 +780,7 @@ std::unique_ptr<DbResult> PgConnection::queryBound(const BoundSql& sql, Failure*
 }
 
 bool PgConnection::executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) {
-    if (sql.values().isEmpty()) return execute(sql.text(), rowsAffected, failure);
+    if (sql.values().empty()) return execute(sql.text(), rowsAffected, failure);
     releaseActiveResult();
     const PgBoundCall call(sql);
     for (bool again = false;; again = true) {

@@ -27,13 +27,15 @@ QString fromBig5Code(int code) {
 
 }  // namespace
 
-QString QuotStr(const QString& value) {
-    // One pass into one allocation: every text value of every stored record comes through here.
-    // Only blanks are trimmed, as the quoting always did; tabs and line ends stay.
+QStringView withoutBlanks(QStringView value) {
     qsizetype begin = 0, end = value.size();
     while (begin < end && value[begin] == u' ') ++begin;
     while (end > begin && value[end - 1] == u' ') --end;
-    const QStringView body = QStringView(value).mid(begin, end - begin);
+    return value.mid(begin, end - begin);
+}
+
+QString quoted(QStringView body) {
+    // One pass into one allocation: every text value of every stored record comes through here.
     QString out;
     out.reserve(body.size() + 2 + body.count(u'\''));
     out += u'\'';
@@ -47,6 +49,8 @@ QString QuotStr(const QString& value) {
     out += u'\'';
     return out;
 }
+
+QString QuotStr(const QString& value) { return quoted(withoutBlanks(value)); }
 
 QString QuotDate(const QVariant& value, const DbKind& kind) {
     const QDateTime when = toDateTime(value);

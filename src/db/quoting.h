@@ -5,7 +5,11 @@
 
 namespace tcpsrv {
 
-// 'value' with every "'" doubled and leading/trailing spaces trimmed; "''" for empty.
+// The value without its leading and trailing blanks; tabs and line ends stay.
+QStringView withoutBlanks(QStringView value);
+// 'text' with every "'" doubled.
+QString quoted(QStringView text);
+// 'value' with every "'" doubled and leading/trailing blanks trimmed; "''" for empty.
 QString QuotStr(const QString& value);
 // The date-time literal of a database kind ('YYYY/MM/DD hh:mm:ss', #...#, TO_DATE(...));
 // "NULL" when value is not a date.

@@ -18,9 +18,9 @@ QString numberValue(const QString& text) { return numberText(Val(text)); }
 
 namespace {
 
-void appendRow(BoundSql& sql, const QStringList& values) {
+void appendRow(BoundSql& sql, const SqlRow& values) {
     sql.append(u"( ");
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) sql.append(u", ");
         sql.bind(values[i]);
     }
@@ -30,13 +30,16 @@ void appendRow(BoundSql& sql, const QStringList& values) {
 }  // namespace
 
 BoundSql insertSql(const QString& table, const QStringList& columns, const QStringList& values) {
-    return insertRowsSql(table, columns, {values});
+    SqlRow row;
+    row.reserve(size_t(values.size()));
+    for (const QString& literal : values) row.push_back(SqlValue::fromLiteral(literal));
+    return insertRowsSql(table, columns, {row});
 }
 
-BoundSql insertRowsSql(const QString& table, const QStringList& columns, const QList<QStringList>& rows) {
+BoundSql insertRowsSql(const QString& table, const QStringList& columns, const std::vector<SqlRow>& rows) {
     BoundSql sql(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" ) VALUES "));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) sql.append(u", ");
         appendRow(sql, rows[i]);
     }

@@ -19,7 +19,8 @@ QString numberValue(const QString& text);
 // "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2) ", the values' literals apart from the text.
 BoundSql insertSql(const QString& table, const QStringList& columns, const QStringList& values);
 // Several rows in one statement: "INSERT INTO table ( c1, c2 ) VALUES ( v1, v2), ( w1, w2) ".
-BoundSql insertRowsSql(const QString& table, const QStringList& columns, const QList<QStringList>& rows);
+using SqlRow = std::vector<SqlValue>;
+BoundSql insertRowsSql(const QString& table, const QStringList& columns, const std::vector<SqlRow>& rows);
 
 // Runs an INSERT on `conn`, then reads the identity of the new row into `rno` when given
 // (the identity read is a round trip of its own on most backends: ask only when it is used).

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -286,25 +287,44 @@ private:
 
 // Binds a statement's values as SQLite reads their literals: a quoted text as text, a whole
 // number as an integer (a real when it does not fit), any other number as a real, NULL as null.
-bool bindLiterals(sqlite3_stmt* stmt, const QStringList& values, Failure* failure) {
-    if (sqlite3_bind_parameter_count(stmt) != values.size()) {
+// The texts' UTF-8 goes into `texts` when given, which must then outlast the statement's run
+// (SQLite reads them from there); else SQLite keeps copies.
+bool bindValues(sqlite3_stmt* stmt, const std::vector<SqlValue>& values, QByteArray* texts, Failure* failure) {
+    if (sqlite3_bind_parameter_count(stmt) != int(values.size())) {
         setFailure(failure, dbFailure(QStringLiteral("The statement does not have a mark for each of its %1 values.")
                                           .arg(values.size())));
         return false;
     }
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QString& literal = values[i];
-        const int at = int(i) + 1;
-        int rc;
-        if (literal.startsWith(u'\'')) {
-            const QByteArray text = quotedText(literal).toUtf8();
-            rc = sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else if (literal == u"NULL") {
-            rc = sqlite3_bind_null(stmt, at);
-        } else {
-            bool whole = false;
-            const qlonglong integer = literal.contains(u'.') ? 0 : literal.toLongLong(&whole);
-            rc = whole ? sqlite3_bind_int64(stmt, at, integer) : sqlite3_bind_double(stmt, at, literal.toDouble());
+    if (texts) {
+        // One buffer that never grows while the values are bound: the pointers stay good.
+        qsizetype size = 0;
+        for (const SqlValue& value : values)
+            if (value.type == SqlValue::Type::Text) size += value.text.size() * 3;
+        texts->clear();
+        texts->reserve(size);
+    }
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    int at = 0;
+    for (const SqlValue& value : values) {
+        ++at;
+        int rc = SQLITE_OK;
+        switch (value.type) {
+        case SqlValue::Type::Text:
+            if (texts) {
+                const qsizetype from = texts->size();
+                char* const start = texts->data();
+                char* const end = utf8.appendToBuffer(start + from, value.text);
+                texts->resize(end - start);
+                rc = sqlite3_bind_text(stmt, at, start + from, int(end - start - from), SQLITE_STATIC);
+            } else {
+                const QByteArray text = value.text.toUtf8();
+                rc = sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        case SqlValue::Type::Integer: rc = sqlite3_bind_int64(stmt, at, value.integer); break;
+        case SqlValue::Type::Number: rc = sqlite3_bind_double(stmt, at, value.text.toDouble()); break;
+        case SqlValue::Type::Null:
+        case SqlValue::Type::Sql: rc = sqlite3_bind_null(stmt, at); break;
         }
         if (rc != SQLITE_OK) {
             setFailure(failure, dbFailure(QString::fromUtf8(sqlite3_errstr(rc))));
@@ -399,7 +419,7 @@ std::unique_ptr<DbResult> SqliteConnection::queryBound(const BoundSql& sql, Fail
     return queryText(sql.text(), &sql.values(), failure);
 }
 
-std::unique_ptr<DbResult> SqliteConnection::queryText(const QString& sql, const QStringList* values, Failure* failure) {
+std::unique_ptr<DbResult> SqliteConnection::queryText(const QString& sql, const std::vector<SqlValue>* values, Failure* failure) {
     // Only the first statement of the text runs; it is kept for the text only when it is the
     // whole text (execute() runs every statement of it).
     const QByteArray key = sql.toUtf8();
@@ -412,7 +432,7 @@ std::unique_ptr<DbResult> SqliteConnection::queryText(const QString& sql, const 
         setFailure(failure, noResultSetFailure());
         return nullptr;
     }
-    if (values && !bindLiterals(stmt, *values, failure)) {
+    if (values && !bindValues(stmt, *values, nullptr, failure)) {
         releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
         return nullptr;
     }
@@ -451,11 +471,12 @@ bool SqliteConnection::executeBound(const BoundSql& sql, qint64* rowsAffected, F
     return ok;
 }
 
-bool SqliteConnection::run(const QString& sql, const QStringList* values, qint64* rowsAffected, Failure* failure) {
+bool SqliteConnection::run(const QString& sql, const std::vector<SqlValue>* values, qint64* rowsAffected, Failure* failure) {
     const QByteArray key = sql.toUtf8();
     QByteArray text;
     const char* tail = nullptr;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
+    QByteArray texts;  // the bound texts, read by SQLite until the statement is given back
     bool changedData = false;
     for (bool first = true;; first = false) {
         Prepared prepared;
@@ -465,8 +486,8 @@ bool SqliteConnection::run(const QString& sql, const QStringList* values, qint64
         sqlite3_stmt* stmt = prepared.stmt;
         if (!stmt) break;  // only blanks or comments left
         // The values belong to the first statement: a mark in a later one has none left.
-        static const QStringList kNoValues;
-        if (values && !bindLiterals(stmt, *std::exchange(values, &kNoValues), failure)) {
+        static const std::vector<SqlValue> kNoValues;
+        if (values && !bindValues(stmt, *std::exchange(values, &kNoValues), &texts, failure)) {
             releaseStatement(prepared.keeper, key, stmt, std::move(prepared.columns));
             return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include "db/bound_sql.h"
 #include "db/connection.h"
 #include "db/sqlite_statement_cache.h"
 
@@ -54,9 +55,9 @@ private:
     // A later statement of `text`, from `from`; never kept.
     bool prepareNext(const QByteArray& text, const char* from, const char** tail, Prepared* prepared, Failure* failure);
     // The first statement of `sql` with its values bound when given.
-    std::unique_ptr<DbResult> queryText(const QString& sql, const QStringList* values, Failure* failure);
+    std::unique_ptr<DbResult> queryText(const QString& sql, const std::vector<SqlValue>* values, Failure* failure);
     // execute() without the writer turn; the values, when given, are the first statement's.
-    bool run(const QString& sql, const QStringList* values, qint64* rowsAffected, Failure* failure);
+    bool run(const QString& sql, const std::vector<SqlValue>* values, qint64* rowsAffected, Failure* failure);
     // Takes this process's writer turn on the file (see writerTurn_); false when it had to
     // give up waiting (SQLite's own busy handling decides then).
     bool takeWriterTurn();

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include "core/logs.h"
 #include "db/connection.h"
 #include "db/db_kind.h"
@@ -14,18 +15,21 @@ namespace tcpsrv {
 
 namespace {
 
-QString text(const QVariant& v) { return QuotStr(v.isNull() ? QString() : v.toString()); }
-QString number(const QVariant& v) {
-    if (v.isNull()) return QStringLiteral("0");
+SqlValue text(const QVariant& v) { return SqlValue::fromText(v.isNull() ? QString() : v.toString()); }
+SqlValue number(const QVariant& v) {
+    if (v.isNull()) return SqlValue::fromInteger(0);
     bool ok = false;
     const double d = v.metaType().id() == QMetaType::QString ? 0 : v.toDouble(&ok);
-    return plainNumber(ok ? d : Val(v.toString()));
+    const double value = ok ? d : Val(v.toString());
+    // Most are whole (quantities, list and type numbers): plainNumber writes them as integers.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return SqlValue::fromInteger(qint64(value));
+    return SqlValue::fromLiteral(plainNumber(value));
 }
 
 }  // namespace
 
 BoundSql orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
-    const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
+    const auto date = [&kind](const QVariant& v) { return SqlValue::fromLiteral(QuotDate(v, kind)); };
     static const QStringList columns{
         QStringLiteral("OPDate"),      QStringLiteral("OrderPID"),    QStringLiteral("OrderDate"),
         QStringLiteral("AreaNo"),      QStringLiteral("TblNo"),       QStringLiteral("TblName"),
@@ -34,13 +38,13 @@ BoundSql orderHeaderInsertSql(const OrderHeader& h, const DbKind& kind) {
         QStringLiteral("CustCount02"), QStringLiteral("CustCount03"), QStringLiteral("CustCount04"),
         QStringLiteral("ServID"),      QStringLiteral("UserID"),      QStringLiteral("Remark"),
         QStringLiteral("POSID"),       QStringLiteral("StoreID"),     QStringLiteral("FileDate")};
-    const QStringList values{date(h.OPDate),       text(h.OrderPID),    date(h.OrderDate),   number(h.AreaNo),
+    const SqlRow values{date(h.OPDate),       text(h.OrderPID),    date(h.OrderDate),   number(h.AreaNo),
                              number(h.TblNo),      text(h.TblName),     number(h.TblSeq),    number(h.OrderAmt),
                              text(h.CheckNo),      text(h.BillTime),    number(h.CustTotal), text(h.CustCount01),
                              text(h.CustCount02),  text(h.CustCount03), text(h.CustCount04), text(h.ServID),
                              text(h.UserID),       text(h.Remark),      text(h.POSID),       text(h.StoreID),
-                             kind.DbNowFunc};
-    return insertSql(QStringLiteral("ORDERH"), columns, values);
+                             SqlValue::fromLiteral(kind.DbNowFunc)};
+    return insertRowsSql(QStringLiteral("ORDERH"), columns, {values});
 }
 
 namespace {
@@ -60,28 +64,28 @@ const QStringList& orderItemColumns() {
     return columns;
 }
 
-QStringList orderItemValues(const OrderItem& i, const DbKind& kind) {
-    const auto date = [&kind](const QVariant& v) { return QuotDate(v, kind); };
-    return QStringList{date(i.OPDate),      text(i.OrderPID),    date(i.OrderDate),  text(i.OrderTime),
+SqlRow orderItemValues(const OrderItem& i, const DbKind& kind) {
+    const auto date = [&kind](const QVariant& v) { return SqlValue::fromLiteral(QuotDate(v, kind)); };
+    return SqlRow{date(i.OPDate),      text(i.OrderPID),    date(i.OrderDate),  text(i.OrderTime),
                        text(i.TblName),     number(i.TblSeq),    number(i.TypeNo),   number(i.ListNo),
                        text(i.ItemName),    text(i.ItemType),    number(i.Price),    number(i.Qty),
                        number(i.Amt),       text(i.PriceType),   text(i.PriceCap),   text(i.KPort),
                        text(i.POSID),       text(i.DelMark),     text(i.KPMark),     text(i.Remark),
                        text(i.ItemCode),    text(i.OrderUserID), text(i.RefCheckNo), text(i.RefKPType),
-                       text(i.ServType),    text(i.KSMark),      text(i.StoreID),    QStringLiteral("NULL"),
-                       kind.DbNowFunc};
+                       text(i.ServType),    text(i.KSMark),      text(i.StoreID),    SqlValue(),
+                       SqlValue::fromLiteral(kind.DbNowFunc)};
 }
 
 }  // namespace
 
 BoundSql orderItemInsertSql(const OrderItem& i, const DbKind& kind) {
-    return insertSql(QStringLiteral("ORDERI"), orderItemColumns(), orderItemValues(i, kind));
+    return insertRowsSql(QStringLiteral("ORDERI"), orderItemColumns(), {orderItemValues(i, kind)});
 }
 
 BoundSql orderItemsInsertSql(const std::vector<OrderItem>& items, const DbKind& kind) {
-    QList<QStringList> rows;
-    rows.reserve(qsizetype(items.size()));
-    for (const OrderItem& i : items) rows.append(orderItemValues(i, kind));
+    std::vector<SqlRow> rows;
+    rows.reserve(items.size());
+    for (const OrderItem& i : items) rows.push_back(orderItemValues(i, kind));
     return insertRowsSql(QStringLiteral("ORDERI"), orderItemColumns(), rows);
 }
 
