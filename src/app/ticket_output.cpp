@@ -7,6 +7,7 @@
 #include "db/transaction_guard.h"
 #include "db/write_lock.h"
 #include "orders/intake_journal.h"
+#include "orders/intake_requests.h"
 #include "printing/print_forms.h"
 #include "printing/print_routes.h"
 #include "printing/print_settings.h"
@@ -90,7 +91,7 @@ TicketOutput::TicketOutput(Runtime& runtime)
     }, &databaseWriteLock());
     // A journaled order is done once its tickets are in the spool, before they print.
     p.sink.setSettle([this](const QStringList& requests) {
-        if (IntakeJournal* journal = runtime_.intakeJournal()) journal->finish(requests);
+        if (IntakeJournal* journal = runtime_.intakeJournal()) finishJournaled(*journal, requests);
     });
     runtime_.setPrintForms(&p.forms);
     runtime_.setTickets(&p.sink);

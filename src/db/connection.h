@@ -102,6 +102,10 @@ public:
     }
 
     virtual bool begin(Failure* failure) = 0;
+    // A transaction whose commit returns once the database has it, without waiting for the
+    // disk where the backend can (see db/deferred_commits.h), for a request that is durable
+    // elsewhere already; elsewhere the same as begin().
+    virtual bool beginDeferredSync(Failure* failure) { return begin(failure); }
     virtual bool commit(Failure* failure) = 0;
     virtual bool rollback(Failure* failure) = 0;
 

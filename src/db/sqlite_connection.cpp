@@ -96,11 +96,17 @@ bool isStoredDate(sqlite3_stmt* stmt, int column) {
     return parseDateTimeParts(QByteArrayView(text, kLength), &parts);
 }
 
+// The file's one name, whatever path it was opened by.
+QString canonicalFile(const QString& file) {
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    return canonical.isEmpty() ? file : canonical;
+}
+
 // The writer turn shared by every connection of this process to `file`.
 std::shared_ptr<std::timed_mutex> writersOf(const QString& file) {
     static std::mutex registryLock;
     static std::map<QString, std::weak_ptr<std::timed_mutex>> registry;
-    const QString key = QFileInfo(file).canonicalFilePath().isEmpty() ? file : QFileInfo(file).canonicalFilePath();
+    const QString key = canonicalFile(file);
     std::lock_guard lock(registryLock);
     std::shared_ptr<std::timed_mutex> writers = registry[key].lock();
     if (!writers) {
@@ -361,9 +367,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, co
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider)
     : db_(db), file_(std::move(file)), connectionString_(std::move(connectionString)), provider_(std::move(provider)),
-      writers_(writersOf(file_)), writerTurn_(*writers_, std::defer_lock) {}
+      writers_(writersOf(file_)), writerTurn_(*writers_, std::defer_lock),
+      deferred_(deferredCommitFile(canonicalFile(file_) + QStringLiteral("-wal"))) {}
 
 SqliteConnection::~SqliteConnection() {
+    // Not left to the log's checkpoint at close, which other connections may still hold off.
+    if (madeDeferredCommits_) deferred_->sync(nullptr);
     statements_.reset();
     sqlite3_close_v2(db_);  // an open transaction ends (rolled back) with the connection
     endWriterTurn();
@@ -515,15 +524,40 @@ bool SqliteConnection::begin(Failure* failure) {
     return false;
 }
 
+bool SqliteConnection::beginDeferredSync(Failure* failure) {
+    // The safety level cannot change inside a transaction: it is set for this one before it.
+    if (!run(QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr, nullptr, failure)) return false;
+    deferredSync_ = true;
+    if (begin(failure)) return true;
+    endDeferredSync();
+    return false;
+}
+
 bool SqliteConnection::commit(Failure* failure) {
     const bool ok = run(QStringLiteral("COMMIT"), nullptr, nullptr, failure);
-    if (!inTransaction()) endWriterTurn();
+    if (ok && deferredSync_) {
+        deferred_->committed();
+        madeDeferredCommits_ = true;
+    }
+    if (!inTransaction()) {
+        endDeferredSync();
+        endWriterTurn();
+    }
     return ok;
+}
+
+void SqliteConnection::endDeferredSync() {
+    if (!std::exchange(deferredSync_, false)) return;
+    Failure ignored;
+    run(QStringLiteral("PRAGMA synchronous=FULL"), nullptr, nullptr, &ignored);
 }
 
 bool SqliteConnection::rollback(Failure* failure) {
     const bool ok = !inTransaction() || run(QStringLiteral("ROLLBACK"), nullptr, nullptr, failure);
-    if (!inTransaction()) endWriterTurn();
+    if (!inTransaction()) {
+        endDeferredSync();
+        endWriterTurn();
+    }
     return ok;
 }
 

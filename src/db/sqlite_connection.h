@@ -3,6 +3,7 @@
 #include <mutex>
 #include "db/bound_sql.h"
 #include "db/connection.h"
+#include "db/deferred_commits.h"
 #include "db/sqlite_statement_cache.h"
 
 struct sqlite3;
@@ -26,6 +27,7 @@ public:
     std::unique_ptr<DbResult> queryBound(const BoundSql& sql, Failure* failure) override;
     bool executeBound(const BoundSql& sql, qint64* rowsAffected, Failure* failure) override;
     bool begin(Failure* failure) override;
+    bool beginDeferredSync(Failure* failure) override;
     bool commit(Failure* failure) override;
     bool rollback(Failure* failure) override;
     bool lastIdentity(qint64* id, Failure* failure) override;
@@ -62,6 +64,8 @@ private:
     // give up waiting (SQLite's own busy handling decides then).
     bool takeWriterTurn();
     void endWriterTurn();
+    // Back to commits that wait for the disk, once a deferred one has ended.
+    void endDeferredSync();
 
     sqlite3* db_;
     std::shared_ptr<SqliteStatementCache> statements_ = std::make_shared<SqliteStatementCache>();
@@ -72,6 +76,10 @@ private:
     // rollback(), and around a write made outside a transaction.
     std::shared_ptr<std::timed_mutex> writers_;
     std::unique_lock<std::timed_mutex> writerTurn_;
+    // The write-ahead log whose sync makes this file's deferred commits durable.
+    std::shared_ptr<DeferredCommitFile> deferred_;
+    bool deferredSync_ = false;  // the open transaction's commit does not wait for the disk
+    bool madeDeferredCommits_ = false;
 };
 
 }  // namespace tcpsrv

@@ -14,6 +14,7 @@ public:
         }
     }
     bool begin(Failure* failure) { return open_ = db_.begin(failure); }
+    bool beginDeferredSync(Failure* failure) { return open_ = db_.beginDeferredSync(failure); }
     bool commit(Failure* failure) {
         if (!db_.commit(failure)) return false;
         open_ = false;

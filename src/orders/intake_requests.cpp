@@ -1,7 +1,10 @@
 #include "orders/intake_requests.h"
 
+#include "core/logs.h"
 #include "db/connection.h"
+#include "db/deferred_commits.h"
 #include "db/quoting.h"
+#include "orders/intake_journal.h"
 #include "printing/ticket_rows.h"
 
 namespace tcpsrv {
@@ -58,6 +61,17 @@ bool findIntakeRequest(DbConnection& db, const QString& id, StoredRequest* reque
 bool pruneIntakeRequests(DbConnection& db, const QDate& today, int days, Failure* failure) {
     return db.execute(QStringLiteral("DELETE FROM ORDERREQ WHERE ReqDate < ") + QuotStr(dayText(today.addDays(-days))),
                       nullptr, failure);
+}
+
+void finishJournaled(IntakeJournal& journal, const QStringList& ids) {
+    Failure failure;
+    if (!syncDeferredCommits(&failure)) {
+        ErrLog(QStringLiteral("IntakeJournal"),
+               Failure{failure.number, QStringLiteral("stored batches not synced, their requests stay open: ") +
+                                           failure.description});
+        return;
+    }
+    journal.finish(ids);
 }
 
 }  // namespace tcpsrv

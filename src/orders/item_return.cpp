@@ -79,7 +79,7 @@ bool MsgReturnOrder(RequestContext& ctx, const QString& body, QString& result) {
     OrderItem returned = returnRow(ordered, qty, user, remark, time);
 
     TransactionGuard transaction(*db);
-    if (!transaction.begin(&failure)) return request.fail(result, failure);
+    if (!request.begin(transaction, &failure)) return request.fail(result, failure);
     QString update = QStringLiteral("update Orderi set DelMark =  ") + QuotStr(plainNumber(delMark));
     if (qty >= ordered.Qty) update += QStringLiteral(" , UPDDate = ") + request.kind().DbNowFunc;
     update += QStringLiteral(" Where RNo = ") + rno;

@@ -97,7 +97,7 @@ bool MsgOrdreB(RequestContext& ctx, const QString& body, QString& result) {
 
     request.lockTable(tblName);
     TransactionGuard transaction(*db);
-    if (!transaction.begin(&failure)) return request.fail(result, failure);
+    if (!request.begin(transaction, &failure)) return request.fail(result, failure);
 
     OpenOrder order;
     bool found = false;

@@ -3,6 +3,7 @@
 #include "core/crash_point.h"
 #include "core/logs.h"
 #include "db/connection.h"
+#include "db/deferred_commits.h"
 #include "db/parameters.h"
 #include "db/transaction_guard.h"
 #include "orders/business_date.h"
@@ -47,7 +48,11 @@ OrderRequest::OrderRequest(RequestContext& ctx, const QString& procedure)
 OrderRequest::~OrderRequest() {
     // A replayed request that failed is settled by the replay, which knows whether the
     // database could be reached.
-    if (journal_ && !settledBySink_ && (committed_ || !ctx_.replay)) journal_->finish(entry_.id);
+    if (journal_ && !settledBySink_ && (committed_ || !ctx_.replay)) finishJournaled(*journal_, {entry_.id});
+}
+
+bool OrderRequest::begin(TransactionGuard& transaction, Failure* failure) {
+    return journal_ ? transaction.beginDeferredSync(failure) : transaction.begin(failure);
 }
 
 QDateTime OrderRequest::now() const {

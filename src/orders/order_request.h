@@ -53,6 +53,11 @@ public:
     void lockTable(const QString& tblName);
     void lockAll() { write_.lockAll(); }
 
+    // Begins the batch's transaction. A journaled request's commit does not wait for the
+    // disk: the request is durable in the journal, and the commit is made durable (with the
+    // others of its time, one sync) before the journal marks the request done.
+    bool begin(TransactionGuard& transaction, Failure* failure);
+
     DbConnection& db() const { return *db_; }
     const DbKind& kind() const { return ctx_.service->kind; }
     const QDate& businessDate() const { return businessDate_; }
