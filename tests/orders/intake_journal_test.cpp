@@ -9,7 +9,10 @@
 #include "order_burst.h"
 #include "order_lines.h"
 #include "order_server.h"
+#include "core/logs.h"
+#include "db/deferred_commits.h"
 #include "orders/intake_journal.h"
+#include "orders/intake_requests.h"
 
 using tcpsrv::IntakeEntry;
 using tcpsrv::IntakeJournal;
@@ -145,6 +148,29 @@ TEST_F(JournalFile, ConcurrentWritersShareTheSyncAndLoseNothing) {
     const std::vector<IntakeEntry> recovered = reopened.takeRecovered();
     ASSERT_EQ(recovered.size(), size_t(kThreads * kEach / 4));
     for (const IntakeEntry& e : recovered) EXPECT_EQ(e.id.section(QLatin1Char('-'), 1).toInt() % 4, 0) << e.id.toStdString();
+}
+
+TEST_F(JournalFile, ARequestWhoseBatchCannotBeSyncedStaysOpen) {
+    IntakeJournal journal;
+    tcpsrv::Failure failure;
+    ASSERT_TRUE(journal.open(path, &failure));
+    for (const char* id : {"a", "b"}) ASSERT_TRUE(journal.append(entry(QString::fromLatin1(id), QStringLiteral("x"))));
+    const QString errors = dir.filePath(QStringLiteral("Error.log"));
+    tcpsrv::setLogTargets({QString(), errors, QStringLiteral("tcpsrv"), nullptr});
+    {
+        // A batch committed without waiting for the disk, in a log that cannot be synced.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        const auto log = tcpsrv::deferredCommitFile(dir.filePath(QStringLiteral("blocker/data.db-wal")));
+        log->committed();
+        tcpsrv::finishJournaled(journal, {QStringLiteral("a")});
+    }
+    EXPECT_EQ(journal.openIds(), (QSet<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(readAll(errors).contains("stored batches not synced")) << readAll(errors).toStdString();
+    // Once nothing is left unsynced, the request is done.
+    tcpsrv::finishJournaled(journal, {QStringLiteral("a")});
+    tcpsrv::setLogTargets({});
+    EXPECT_EQ(journal.openIds(), QSet<QString>{QStringLiteral("b")});
 }
 
 // End to end on the real server.
