@@ -96,17 +96,11 @@ bool isStoredDate(sqlite3_stmt* stmt, int column) {
     return parseDateTimeParts(QByteArrayView(text, kLength), &parts);
 }
 
-// The file's one name, whatever path it was opened by.
-QString canonicalFile(const QString& file) {
-    const QString canonical = QFileInfo(file).canonicalFilePath();
-    return canonical.isEmpty() ? file : canonical;
-}
-
 // The writer turn shared by every connection of this process to `file`.
 std::shared_ptr<std::timed_mutex> writersOf(const QString& file) {
     static std::mutex registryLock;
     static std::map<QString, std::weak_ptr<std::timed_mutex>> registry;
-    const QString key = canonicalFile(file);
+    const QString key = QFileInfo(file).canonicalFilePath().isEmpty() ? file : QFileInfo(file).canonicalFilePath();
     std::lock_guard lock(registryLock);
     std::shared_ptr<std::timed_mutex> writers = registry[key].lock();
     if (!writers) {
@@ -368,7 +362,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, co
 SqliteConnection::SqliteConnection(sqlite3* db, QString file, QString connectionString, QString provider)
     : db_(db), file_(std::move(file)), connectionString_(std::move(connectionString)), provider_(std::move(provider)),
       writers_(writersOf(file_)), writerTurn_(*writers_, std::defer_lock),
-      deferred_(deferredCommitFile(canonicalFile(file_) + QStringLiteral("-wal"))) {}
+      deferred_(deferredCommitFile(QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db, "main"))))) {}
 
 SqliteConnection::~SqliteConnection() {
     // Not left to the log's checkpoint at close, which other connections may still hold off.
