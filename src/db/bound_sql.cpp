@@ -30,11 +30,16 @@ QString quotedText(const QString& literal) {
     return literal.sliced(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
+namespace {
+
+// Whether a number's literal is a whole number that fits 64 bits, and which.
 bool wholeNumberLiteral(const QString& literal, qint64* value) {
     bool whole = false;
     *value = literal.contains(u'.') ? 0 : literal.toLongLong(&whole);
     return whole;
 }
+
+}  // namespace
 
 SqlValue SqlValue::fromLiteral(const QString& literal) {
     if (!isPlainLiteral(literal)) return SqlValue{Type::Sql, literal};

@@ -27,7 +27,7 @@ struct SqlValue {
 };
 
 // A statement whose values are kept apart from its text, each given as the SQL literal it
-// would be written as ('text', 12.5, NULL). A "?" marks each value in text(); a backend that
+// would be written as ('text', 12.5, NULL) or as the value itself. A "?" marks each value in text(); a backend that
 // binds values prepares that text once and runs it again with every new set of values, the
 // others run inlined(), the text with the literals written in. A value that is not a plain
 // literal (a date in a kind's own syntax, a function call) is written into the text itself.
@@ -68,8 +68,5 @@ private:
 bool isPlainLiteral(QStringView literal);
 // The text a quoted plain literal stands for: without its quotes, every doubled quote single.
 QString quotedText(const QString& literal);
-// Whether a number's literal (no quotes, not NULL) is a whole number that fits 64 bits, and
-// which.
-bool wholeNumberLiteral(const QString& literal, qint64* value);
 
 }  // namespace tcpsrv

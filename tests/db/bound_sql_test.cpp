@@ -38,3 +38,33 @@ TEST(BoundSql, InlinedAndNumberedMarksTakeOnlyTheValuesOwnMarks) {
     EXPECT_EQ(BoundSql(QStringLiteral("SELECT 1")).inlined(), QStringLiteral("SELECT 1"));
     EXPECT_EQ(BoundSql(QStringLiteral("SELECT 1")).numberedMarks(u"$"), QStringLiteral("SELECT 1"));
 }
+
+TEST(BoundSql, ATypedValueIsItsLiteralsTwin) {
+    // Each typed value stands where its literal would, with the same text once inlined.
+    struct Case {
+        SqlValue value;
+        QString literal;
+    };
+    const Case cases[] = {
+        {SqlValue::fromText(QStringLiteral("  O'Neil \t ")), QStringLiteral("'O''Neil \t'")},
+        {SqlValue::fromText(QString()), QStringLiteral("''")},
+        {SqlValue::fromText(QStringLiteral("宮保")), QStringLiteral("'宮保'")},
+        {SqlValue::fromInteger(-12), QStringLiteral("-12")},
+        {SqlValue::fromLiteral(QStringLiteral("007")), QStringLiteral("007")},
+        {SqlValue::fromLiteral(QStringLiteral("2.50")), QStringLiteral("2.50")},
+        {SqlValue::fromLiteral(QStringLiteral("99999999999999999999")), QStringLiteral("99999999999999999999")},
+        {SqlValue(), QStringLiteral("NULL")},
+    };
+    for (const Case& c : cases) {
+        BoundSql typed(QStringLiteral("SELECT ")), literal(QStringLiteral("SELECT "));
+        typed.bind(c.value);
+        literal.bind(c.literal);
+        EXPECT_EQ(typed.inlined(), literal.inlined()) << c.literal.toStdString();
+        EXPECT_EQ(typed.inlined(), QStringLiteral("SELECT ") + c.literal);
+        ASSERT_EQ(literal.values().size(), 1u);
+        EXPECT_EQ(typed.values()[0].type, literal.values()[0].type) << c.literal.toStdString();
+        EXPECT_EQ(typed.values()[0].integer, literal.values()[0].integer) << c.literal.toStdString();
+    }
+    EXPECT_EQ(SqlValue::fromLiteral(QStringLiteral("99999999999999999999")).type, SqlValue::Type::Number);
+    EXPECT_EQ(SqlValue::fromLiteral(QStringLiteral("'it''s'")).text, QStringLiteral("it's"));
+}
