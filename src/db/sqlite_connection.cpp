@@ -355,6 +355,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& file, co
     sqlite3_extended_result_codes(db, 1);
     // Several worker threads use the file at once, each with its own connection.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // Every commit waits for the disk, whatever this SQLite's default for WAL is; only a
+    // deferred transaction (beginDeferredSync) leaves it out.
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     registerFunctions(db);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, file, connectionString, providerName));
 }

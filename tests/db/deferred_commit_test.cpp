@@ -17,7 +17,8 @@ protected:
 
 TEST_P(DeferredCommit, OnlyTheDeferredTransactionLeavesTheDiskAlone) {
     exec(QStringLiteral("CREATE TABLE t (a INTEGER)"));
-    const QString waits = safetyLevel();
+    const QString waits = QStringLiteral("2");
+    EXPECT_EQ(safetyLevel(), waits);
     Failure failure;
 
     ASSERT_TRUE(conn->beginDeferredSync(&failure)) << failure.description.toStdString();
