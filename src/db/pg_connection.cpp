@@ -257,22 +257,18 @@ struct PgBoundCall {
             const bool digitsOnly = value.type == SqlValue::Type::Integer && value.text.isEmpty();
             size += (digitsOnly ? 20 : value.text.size()) * 3 + 1;
         }
-        texts.resize(size);
-        char* const start = texts.data();
-        char* at = start;
-        std::vector<qsizetype> offsets;
-        offsets.reserve(sqlValues.size());
+        texts.resize(size);  // never again: the values point into it
+        char* at = texts.data();
         QStringEncoder utf8(QStringEncoder::Utf8);
         for (const SqlValue& value : sqlValues) {
             const bool text = value.type == SqlValue::Type::Text;
             const bool null = value.type == SqlValue::Type::Null || value.type == SqlValue::Type::Sql;
             types.push_back(text || null ? Oid(0) : numberType(value));
-            offsets.push_back(null ? -1 : at - start);
+            values.push_back(null ? nullptr : at);
             if (null) continue;
             at = utf8.appendToBuffer(at, text ? value.text : value.literal());
             *at++ = '\0';
         }
-        for (const qsizetype offset : offsets) values.push_back(offset < 0 ? nullptr : start + offset);
         // One statement per text and parameter types: the same text may carry '5' or 5. The
         // text goes into the key as it is (its numbered form is made only to prepare it).
         const QString& text = sql.text();
