@@ -208,12 +208,20 @@ void PrinterSink::push(Lane& lane, Ticket ticket) {
 
 void PrinterSink::runSyncer() {
     std::unique_lock lock(mutex_);
+    Clock::time_point lastRound;
     for (;;) {
         stagedWake_.wait(lock, [this] { return stopping_ || !staged_.empty(); });
         if (staged_.empty()) {
             syncerRunning_ = false;
             return;
         }
+        // A round starts syncSpacing_ after the one before at the soonest: under load the
+        // batches handed over meanwhile share its syncs (the spool's, the database log's,
+        // the journal's done markers) instead of each paying for all three; after a quiet
+        // spell a batch's round starts at once.
+        const Clock::time_point next = lastRound + syncSpacing_;
+        if (Clock::now() < next) stagedWake_.wait_until(lock, next, [this] { return stopping_; });
+        lastRound = Clock::now();
         // A batch handing over its tickets finishes first: its tickets share one commit
         // instead of the first of them going alone.
         lock.unlock();

@@ -85,6 +85,9 @@ public:
     void setBackups(RawBackup raw, PageBackup page);
     // Set (with a spool): settleWhenSpooled() settles requests through it.
     void setSettle(Settle settle) { settle_ = std::move(settle); }
+    // The shortest time between the starts of two rounds of the spool's syncs (10 ms); set
+    // before the first ticket.
+    void setSyncSpacing(std::chrono::milliseconds spacing) { syncSpacing_ = spacing; }
     // Queue reports, warnings and give-ups are shown there (null: logs only).
     void setConsole(Console* console, const QString& title);
     // The clock of the times shown (when a ticket was handed over).
@@ -174,6 +177,7 @@ private:
     std::condition_variable stagedWake_;
     std::thread syncer_;
     bool syncerRunning_ = false;
+    std::chrono::milliseconds syncSpacing_{10};
     // Delivered tickets whose marks wait to be written: the marker writes all that wait in
     // one transaction (the station tickets of an order reach their printers together, and a
     // commit of its own for each mark queued behind the orders for the database's writer).

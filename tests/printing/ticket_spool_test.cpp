@@ -50,11 +50,11 @@ PageDocument slipDocument(const QString& title) {
 const SlipMark kMark{QStringLiteral("A1-1"), QStringLiteral("12:00:15"), QStringLiteral("PK"), QStringLiteral("0007"),
                      QStringLiteral("K廚房送廚失敗(PK), 點單號:A1-1"), true};
 
-bool waitUntil(const std::function<bool()>& done) {
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > 10000) return false;
+        if (timer.elapsed() > timeoutMs) return false;
         QThread::msleep(10);
     }
     return true;
@@ -163,6 +163,44 @@ TEST_F(TicketSpoolTest, WaitingTicketsStayOnDiskAndTheNextSinkPrintsThemInOrder)
     ASSERT_TRUE(next->waitIdle(10000));
     EXPECT_EQ(read(QStringLiteral("later/lpt1.out")),
               QByteArray("\x1B@ticket 1\n\x1B@ticket 2\n\x1B@ticket 3\n\x1B@ticket 4\n"));
+    EXPECT_EQ(spooled(), 0);
+}
+
+TEST_F(TicketSpoolTest, BatchesHandedOverSoonAfterARoundShareTheNextRoundsSyncs) {
+    const PortRoute lpt1 = fileRoute(QStringLiteral("LPT1"), path(QStringLiteral("lpt1.out")));
+    TicketSpool spool;
+    auto s = sink(spool);
+    std::mutex settledMutex;
+    std::vector<QStringList> rounds;
+    s->setSettle([&](const QStringList& requests) {
+        std::lock_guard lock(settledMutex);
+        rounds.push_back(requests);
+    });
+    const auto settled = [&] {
+        std::lock_guard lock(settledMutex);
+        return rounds;
+    };
+    // Long enough that only the stop ends the wait for the second round.
+    s->setSyncSpacing(std::chrono::minutes(10));
+    const auto batch = [&](const QString& request) {
+        RawTicket ticket = rawTicket(lpt1, request.toUtf8() + '\n');
+        ticket.request = request;
+        s->deliver(std::move(ticket));
+        EXPECT_TRUE(s->settleWhenSpooled(request));
+    };
+
+    // The first batch after a quiet spell does not wait for the spacing.
+    batch(QStringLiteral("A"));
+    ASSERT_TRUE(waitUntil([&] { return settled().size() == 1; }));
+    batch(QStringLiteral("B"));
+    EXPECT_FALSE(waitUntil([&] { return settled().size() > 1; }, 300));
+    batch(QStringLiteral("C"));
+    batch(QStringLiteral("D"));
+
+    EXPECT_TRUE(s->stop(10000));
+    EXPECT_EQ(settled(), (std::vector<QStringList>{{QStringLiteral("A")},
+                                                   {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}}));
+    EXPECT_EQ(read(QStringLiteral("lpt1.out")), QByteArray("\x1B@A\n\x1B@B\n\x1B@C\n\x1B@D\n"));
     EXPECT_EQ(spooled(), 0);
 }
 
