@@ -28,6 +28,15 @@ const std::optional<SlipMark>& markOf(const SpooledTicket& t) {
     return t.kind == SpooledTicket::Kind::Raw ? t.raw.mark : t.page.mark;
 }
 
+// The lane of a port: its destination, shared by every port name that leads there.
+QString portLaneKey(const PortRoute& port) {
+    const QString destination = port.destination.key();
+    return destination.isEmpty() ? port.name : destination;
+}
+
+// How long a port that took a ticket counts as ready without being opened again.
+constexpr qint64 kReadyAfterDeliveryMs = 1000;
+
 QString destinationName(const SpooledTicket& t) {
     return t.kind == SpooledTicket::Kind::Raw ? t.raw.port.name : t.page.printer;
 }
@@ -58,6 +67,7 @@ struct PrinterSink::Lane {
     bool down = false;
     Clock::time_point downSince;
     bool warned = false;
+    QDateTime lastDelivered;  // the platform clock's time of the last delivery
     // The queue as last shown on the console.
     int shownCount = 0;
     QDateTime shownOldest;
@@ -80,7 +90,21 @@ void PrinterSink::setConsole(Console* console, const QString& title) {
 
 bool PrinterSink::isPrinterInstalled(const QString& printer) { return tcpsrv::isPrinterInstalled(printer); }
 
-bool PrinterSink::isPortReady(const PortRoute& port) { return tcpsrv::isPortReady(port); }
+bool PrinterSink::isPortReady(const PortRoute& port) {
+    // Opening the port to see that it is there costs more than building a small ticket, and
+    // an order's tickets ask while its batch holds the database's writer: a port that took a
+    // ticket a moment ago counts as ready. Should it have gone since, its lane reports it.
+    if (isPortName(port.name)) {
+        const QDateTime now = now_();
+        std::lock_guard lock(mutex_);
+        const auto it = lanes_.find(portLaneKey(port));
+        if (it != lanes_.end() && !it->second->down && it->second->lastDelivered.isValid()) {
+            const qint64 since = it->second->lastDelivered.msecsTo(now);
+            if (since >= 0 && since < kReadyAfterDeliveryMs) return true;
+        }
+    }
+    return tcpsrv::isPortReady(port);
+}
 
 void PrinterSink::deliver(RawTicket ticket) {
     auto t = std::make_shared<SpooledTicket>();
@@ -182,8 +206,7 @@ PrinterSink::Lane& PrinterSink::laneFor(const SpooledTicket& t) {
     const QString shown = spooledDestination(t);
     PrinterBoard::Kind kind = PrinterBoard::Kind::PagePrinter;
     if (t.kind == SpooledTicket::Kind::Raw) {
-        const QString destination = t.raw.port.destination.key();
-        key = destination.isEmpty() ? t.raw.port.name : destination;
+        key = portLaneKey(t.raw.port);
         kind = t.raw.port.destination.kind == PortDestination::Kind::Tcp ? PrinterBoard::Kind::NetworkPrinter
                                                                          : PrinterBoard::Kind::Port;
     } else {
@@ -288,9 +311,11 @@ void PrinterSink::runLane(Lane& lane) {
         const bool ok = ticket->delivered || attempt(*ticket, &status, &reason);
         if (ok) {
             finishDelivered(lane, ticket, attempts);
+            const QDateTime now = now_();
             lock.lock();
             lane.waiting.pop_front();
             tried = nullptr;
+            lane.lastDelivered = now;
             lane.down = false;
             lane.warned = false;
             --pending_;

@@ -204,6 +204,39 @@ TEST_F(TicketSpoolTest, BatchesHandedOverSoonAfterARoundShareTheNextRoundsSyncs)
     EXPECT_EQ(spooled(), 0);
 }
 
+TEST_F(TicketSpoolTest, APortThatTookATicketAMomentAgoIsReadyWithoutBeingOpened) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("ports")));
+    const PortRoute lpt1 = fileRoute(QStringLiteral("LPT1"), path(QStringLiteral("ports/lpt1.out")));
+    const PortRoute lpt2 = fileRoute(QStringLiteral("LPT2"), path(QStringLiteral("ports/lpt2.out")));
+    TicketSpool spool;
+    auto s = sink(spool);
+    std::atomic<qint64> ms{0};
+    const QDateTime start(QDate(2026, 12, 14), QTime(12, 0));
+    s->setClock([&] { return start.addMSecs(ms); });
+    EXPECT_TRUE(s->isPortReady(lpt1));
+    s->deliver(rawTicket(lpt1, "ticket\n"));
+    ASSERT_TRUE(s->waitIdle(10000));
+
+    // The folder goes: only the port that has not printed is opened and found missing.
+    ASSERT_TRUE(QDir(path(QStringLiteral("ports"))).removeRecursively());
+    ms = 999;
+    EXPECT_TRUE(s->isPortReady(lpt1));
+    EXPECT_FALSE(s->isPortReady(lpt2));
+    EXPECT_FALSE(s->isPortReady(PortRoute{QStringLiteral("PRN"), lpt1.destination, 0}));
+    ms = 1000;
+    EXPECT_FALSE(s->isPortReady(lpt1));
+
+    // A lane that failed since its last delivery is opened again at once.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("ports")));
+    s->deliver(rawTicket(lpt1, "again\n"));
+    ASSERT_TRUE(s->waitIdle(10000));
+    ASSERT_TRUE(QDir(path(QStringLiteral("ports"))).removeRecursively());
+    s->deliver(rawTicket(lpt1, "lost folder\n"));
+    ASSERT_TRUE(waitUntil([&] { return !s->lanes().empty() && s->lanes().front().down; }));
+    EXPECT_FALSE(s->isPortReady(lpt1));
+    s->stop(0);
+}
+
 TEST_F(TicketSpoolTest, OneDeadDestinationDoesNotHoldUpAnother) {
     TicketSpool spool;
     auto s = sink(spool);
