@@ -132,13 +132,12 @@ void PrinterSink::handOver(Ticket ticket) {
     if (spool_ && spool_->stage(*ticket)) {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            staged_.push_back(Staged{std::move(ticket), {}});
             ++pending_;
             if (!syncer_.joinable()) {
                 syncerRunning_ = true;
                 syncer_ = std::thread([this] { runSyncer(); });
             }
-            stagedWake_.notify_one();
+            stageLocked(Staged{std::move(ticket), {}});
             return;
         }
         spool_->commit();  // kept for the next start
@@ -192,13 +191,19 @@ bool PrinterSink::settleWhenSpooled(const QString& request) {
         std::lock_guard lock(mutex_);
         // Behind the request's own tickets; with no syncer running they are all durable.
         if (syncerRunning_) {
-            staged_.push_back(Staged{nullptr, request});
-            stagedWake_.notify_one();
+            stageLocked(Staged{nullptr, request});
             return true;
         }
     }
     settle_({request});
     return true;
+}
+
+void PrinterSink::stageLocked(Staged staged) {
+    staged_.push_back(std::move(staged));
+    // The syncer takes all that is staged at once, so only the first of its round wakes it;
+    // waking it again while it waits for its round would only put it back to sleep.
+    if (staged_.size() == 1) stagedWake_.notify_one();
 }
 
 PrinterSink::Lane& PrinterSink::laneFor(const SpooledTicket& t) {

@@ -135,6 +135,7 @@ private:
     };
 
     void handOver(Ticket ticket);
+    void stageLocked(Staged staged);  // mutex_ held
     void resumeLocked();
     Lane& laneFor(const SpooledTicket& ticket);  // mutex_ held
     void push(Lane& lane, Ticket ticket);        // mutex_ held
