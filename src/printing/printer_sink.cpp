@@ -313,14 +313,15 @@ void PrinterSink::runLane(Lane& lane) {
         lock.unlock();
         QString status, reason;
         ++attempts;
-        const bool ok = ticket->delivered || attempt(*ticket, &status, &reason);
+        const bool printedBefore = ticket->delivered;  // by an earlier run, its mark still to write
+        const bool ok = printedBefore || attempt(*ticket, &status, &reason);
         if (ok) {
             finishDelivered(lane, ticket, attempts);
             const QDateTime now = now_();
             lock.lock();
             lane.waiting.pop_front();
             tried = nullptr;
-            lane.lastDelivered = now;
+            if (!printedBefore) lane.lastDelivered = now;
             lane.down = false;
             lane.warned = false;
             --pending_;
